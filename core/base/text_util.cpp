@@ -6,6 +6,12 @@
 #include <random>
 #include <system_error>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <cerrno>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace veilmark {
@@ -164,14 +170,20 @@ std::string VisibleText(std::string_view text, bool keepLineBreaks) {
 std::string MakePrivateTempFolder() {
   std::error_code ec;
   const fs::path base = fs::temp_directory_path(ec);
+  if (ec || base.empty()) return {};
   for (int attempt = 0; attempt < 16; ++attempt) {
     const fs::path candidate = base / ("veilmark-" + RandomName(10));
-    if (fs::create_directory(candidate, ec)) {
-      fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, ec);
-      return candidate.u8string();
-    }
+#ifdef _WIN32
+    // A new folder under the user's own temporary folder inherits its owner-only access.
+    if (fs::create_directory(candidate, ec)) return candidate.u8string();
+    if (ec) return {};
+#else
+    // Owner-only from the moment it exists, never widened by a later chmod.
+    if (::mkdir(candidate.c_str(), 0700) == 0) return candidate.u8string();
+    if (errno != EEXIST) return {};
+#endif
   }
-  return base.u8string();
+  return {};
 }
 
 std::string RandomName(std::size_t length) {

@@ -54,7 +54,8 @@ bool IsFormattingControl(char32_t codePoint);
 // With `keepLineBreaks`, LF, CR LF and tab stay as they are (a lone CR still does not).
 std::string VisibleText(std::string_view utf8, bool keepLineBreaks = false);
 
-// Creates a new folder, readable by its owner only, in the system's temporary folder.
+// Creates a new folder, readable by its owner only, in the system's temporary folder; empty
+// when none can be made (never the temporary folder itself: whoever gets it removes it whole).
 std::string MakePrivateTempFolder();
 
 // `length` letters and digits from the system's random device: names that must not collide

@@ -30,7 +30,6 @@ using namespace image;  // command ids
 namespace {
 bool IsImageOperation(int id) { return ImageOpForCommand(id).has_value(); }
 
-constexpr char kFirstRunPassword[] = "quintus4072";
 }  // namespace
 
 CLumicraftDoc::CLumicraftDoc(DocumentUi& ui, SettingsStore& settings, std::string samplesFolder)
@@ -55,7 +54,7 @@ void CLumicraftDoc::LoadSettings() {
 
   if (m_settings.GetInt("VeilmarkData", 1) != 0) {
     m_settings.WriteInt("VeilmarkData", 0);
-    m_crypto.m_arrPasswords[0] = kFirstRunPassword;
+    m_crypto.m_arrPasswords[0] = crypto::kSamplePassword;
     m_crypto.m_nPasswordIndex = 0;
     m_settings.WriteString("PasswordCry01", m_crypto.m_arrPasswords[0]);
     m_settings.WriteInt(kSelectedPasswordValueName, 0);
@@ -206,8 +205,11 @@ bool CLumicraftDoc::OnThumbnailSelected(int index) {
   const int kind = m_folder.m_arrKinds[static_cast<std::size_t>(index)];
   if (kind > KIND_PLAIN) {
     const image::ArgbImage carrier = image::DecodeImageFile(path);
-    if (kind == KIND_HIDDEN_IMAGE)
-      ReadHiddenPayload(carrier, false, DEST_CURRENT_DIR, name, message);
+    if (kind == KIND_HIDDEN_IMAGE) {
+      // Not written out: the carrier is shown instead.
+      if (ReadHiddenPayload(carrier, false, DEST_CURRENT_DIR, name, message) == KIND_PLAIN)
+        name.clear();
+    }
     else if (kind == KIND_HIDDEN_MESSAGE)
       ReadHiddenPayload(carrier, false, DEST_MESSAGE, name, message);
     else
@@ -226,16 +228,14 @@ void CLumicraftDoc::SelectImage(int index, const std::string& hiddenName,
   m_bModified = false;
   ClearUndo();
   if (!HasValidSelection()) return;
-  RemoveTempImage();
 
   const int kind = CurrentKind();
-  std::string file;
-  if (!hiddenName.empty() && kind == KIND_HIDDEN_IMAGE) {
-    file = JoinPath(PrivateTempFolder(), hiddenName);
-    m_strTempImagePath = file;
-  } else {
-    file = ImagePath(index);
-  }
+  const bool showHidden = !hiddenName.empty() && kind == KIND_HIDDEN_IMAGE;
+  const std::string file =
+      showHidden ? JoinPath(PrivateTempFolder(), hiddenName) : ImagePath(index);
+  // The previous carrier's hidden image may have had this one's name: it was just replaced by it.
+  if (m_strTempImagePath != file) RemoveTempImage();
+  if (showHidden) m_strTempImagePath = file;
 
   // Hidden names and messages come from the image: shown, they may break lines but never
   // carry controls or reorder the text around them.
@@ -271,7 +271,15 @@ void CLumicraftDoc::RemoveTempImage() {
 }
 
 const std::string& CLumicraftDoc::PrivateTempFolder() {
-  if (m_strPrivateTemp.empty()) m_strPrivateTemp = MakePrivateTempFolder();
+  if (!m_strPrivateTemp.empty()) return m_strPrivateTemp;
+  m_strPrivateTemp = MakePrivateTempFolder();
+  if (m_strPrivateTemp.empty()) {
+    std::error_code ec;
+    m_ui.ShowMessage(Format("Veilmark could not create a private folder for temporary files in "
+                            "%s.\n\nThe disk may be full or the folder read-only.",
+                            fs::temp_directory_path(ec).u8string().c_str()),
+                     "Temporary folder", MessageIcon::Error);
+  }
   return m_strPrivateTemp;
 }
 

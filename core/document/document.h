@@ -130,7 +130,8 @@ class CLumicraftDoc {
   void OnViewSamplesFolder();
   void OnOpenFolder();
 
-  // A private folder of this process for extracted hidden images and message files.
+  // A private folder of this process for extracted hidden images and message files, made on
+  // first use; empty, after telling the user, when none can be made.
   const std::string& PrivateTempFolder();
 
   // --- State, for the view and the tests ---------------------------------------------

@@ -61,7 +61,9 @@ int CLumicraftDoc::ReadHiddenPayload(const stego::PixelGrid& image, bool detectO
                                                                                  : KIND_PLAIN;
   }
   // Shown instead of its carrier: a private folder of this process holds it.
-  const fs::path target = ExtractTargetPath(fs::u8path(PrivateTempFolder()), header->name);
+  const std::string& temp = PrivateTempFolder();
+  if (temp.empty()) return KIND_PLAIN;
+  const fs::path target = ExtractTargetPath(fs::u8path(temp), header->name);
   return WriteExtractedFile(target, *content, true) == base::CommitResult::kOk ? header->kind
                                                                                : KIND_PLAIN;
 }

@@ -153,17 +153,24 @@ void CLumicraftDoc::OnHideMessage() {
   const std::string* password = EncryptionPasswordOrWarn();
   if (!password) return;
   // In a private folder: never over a file of the user's that happens to have this name.
-  const std::string path =
-      JoinPath(PrivateTempFolder(),
-               MessageFileName(m_folder.m_arrImageNames[static_cast<std::size_t>(m_nCurrent)]));
+  const std::string& temp = PrivateTempFolder();
+  if (temp.empty()) return;
+  const fs::path path = fs::u8path(
+      JoinPath(temp, MessageFileName(m_folder.m_arrImageNames[static_cast<std::size_t>(m_nCurrent)])));
   {
-    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+    // Created exclusively and never through a link, readable by this user alone.
+    base::AtomicFileWriter out(path);
     const std::string bytes = MessageFileBytes(m_hide.m_strMessageToHide);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.Create() || !out.Write(bytes.data(), bytes.size()) ||
+        out.Commit(false, 0600) != base::CommitResult::kOk) {
+      m_ui.ShowMessage(Format("The message could not be written to %s.", path.u8string().c_str()),
+                       "Temporary folder", MessageIcon::Error);
+      return;
+    }
   }
-  EmbedFile(path, *password);
+  EmbedFile(path.u8string(), *password);
   std::error_code ec;
-  fs::remove(fs::u8path(path), ec);
+  fs::remove(path, ec);
 }
 
 void CLumicraftDoc::OnAnalyseImage() {

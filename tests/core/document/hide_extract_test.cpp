@@ -1,8 +1,12 @@
+#include "core/base/text_util.h"
 #include "core/document/command_ids.h"
 #include "core/document/folder_scan.h"
 #include "core/stego/analysis.h"
 #include "core/stego/kinds.h"
 #include "tests/core/document/fixture.h"
+
+#include <cstdlib>
+#include <utility>
 
 namespace veilmark::test {
 namespace {
@@ -23,7 +27,7 @@ class HideTest : public DocumentTest {
     doc->OnCommand(ID_HIDE_FILE);
     ASSERT_EQ(ui.messages.size(), 1u);
     ASSERT_EQ(ui.LastMessage().rfind(">>>> Steganography image generated <<<<\n\nPassword used: "
-                                     "quintus4072\nPixels processed: ",
+                                     "linden-harbour-2291\nPixels processed: ",
                                      0),
               0u)
         << ui.LastMessage();
@@ -145,6 +149,72 @@ TEST_F(HideTest, HiddenImageIsShownInsteadOfItsCarrier) {
   EXPECT_FALSE(fs::exists(fs::u8path(temp)));  // removed with the selection
 }
 
+TEST_F(HideTest, SecondHiddenImageOfTheSameNameIsShown) {
+  TempFolder elsewhere;
+  for (const auto& [carrier, side] : {std::pair{"a.png", 10}, std::pair{"b.png", 12}}) {
+    WritePng(elsewhere / "inner.png", side, side, 5);
+    WritePng(folder / carrier, 200, 200);
+    OpenAndSelect(carrier);
+    doc->SetFileToHide((elsewhere / "inner.png").u8string());
+    doc->OnCommand(ID_HIDE_FILE);
+    ASSERT_TRUE(doc->SaveImageAs("png"));
+  }
+  doc->OpenFolder(folder.str());
+  DetectAll();
+  doc->OnThumbnailSelected(IndexOf("a_steg.png"));
+  ASSERT_EQ(doc->WorkingImage()->Width(), 10);
+  // Extracting the second one replaces the first one's temporary file under the same name.
+  doc->OnThumbnailSelected(IndexOf("b_steg.png"));
+  ASSERT_NE(doc->WorkingImage(), nullptr);
+  EXPECT_EQ(doc->WorkingImage()->Width(), 12);
+  EXPECT_TRUE(fs::exists(fs::u8path(doc->TempImagePath())));
+}
+
+#ifndef _WIN32
+// Where no private folder can be made, nothing falls back to the shared temporary folder:
+// whatever got that folder would remove it whole when it closes.
+TEST_F(HideTest, NoPrivateTemporaryFolderIsRefusedNotSharedOne) {
+  TempFolder elsewhere;
+  WritePng(elsewhere / "inner.png", 10, 10, 99);
+  WritePng(folder / "outer.png", 200, 200);
+  OpenAndSelect("outer.png");
+  doc->SetFileToHide((elsewhere / "inner.png").u8string());
+  doc->OnCommand(ID_HIDE_FILE);
+  ASSERT_TRUE(doc->SaveImageAs("png"));
+
+  const char* saved = std::getenv("TMPDIR");
+  const std::string before = saved ? saved : "";
+  // A folder in which not even root can create anything.
+  ::setenv("TMPDIR", "/proc/self/fdinfo", 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() { had ? ::setenv("TMPDIR", value.c_str(), 1) : ::unsetenv("TMPDIR"); }
+  } restore{before, saved != nullptr};
+  EXPECT_EQ(MakePrivateTempFolder(), "");
+
+  auto fresh = std::make_unique<CLumicraftDoc>(ui, settings, (folder / "Samples").u8string());
+  std::swap(doc, fresh);
+  fresh.reset();
+  doc->OpenFolder(folder.str());
+  DetectAll();
+  ui.messages.clear();
+  doc->OnThumbnailSelected(IndexOf("outer_steg.png"));
+  // The carrier itself is shown, and the user is told why.
+  ASSERT_NE(doc->WorkingImage(), nullptr);
+  EXPECT_EQ(doc->WorkingImage()->Width(), 200);
+  EXPECT_EQ(doc->TempImagePath(), "");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.LastMessage().find("could not create a private folder"), std::string::npos);
+
+  doc->OnThumbnailSelected(IndexOf("outer.png"));
+  doc->SetMessageToHide("Hello");
+  doc->OnCommand(ID_HIDE_MESSAGE);
+  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_FALSE(doc->PayloadJustEmbedded());
+}
+#endif
+
 TEST_F(HideTest, RefusalsAndUndo) {
   WritePng(folder / "small.png", 100, 100);
   TempFolder elsewhere;
@@ -180,7 +250,7 @@ TEST_F(HideTest, RefusalsAndUndo) {
   EXPECT_EQ(ui.LastMessage(),
             "The selected encryption password (1) is empty.\nPlease select a valid encryption "
             "password in 'Settings/Passwords'.");
-  doc->SetPassword(0, "quintus4072");
+  doc->SetPassword(0, "linden-harbour-2291");
   doc->OnCommand(ID_HIDE_FILE);
   EXPECT_TRUE(doc->PayloadJustEmbedded());
   EXPECT_TRUE(doc->IsModified());
