@@ -267,6 +267,12 @@ std::optional<crypto::PasswordSlots> GetPasswords(const Invocation& inv, Passwor
     exitCode = UsageError(inv.command, "the first password, which encrypts, is empty");
     return std::nullopt;
   }
+  if (use == PasswordUse::kEncrypt && slots[0] == crypto::kSamplePassword) {
+    WipeSlots(slots);
+    PrintError(crypto::kSamplePasswordRefusal);
+    exitCode = kExitFailed;
+    return std::nullopt;
+  }
   if (use == PasswordUse::kDecrypt && !crypto::AnyPasswordDefined(slots)) {
     exitCode = UsageError(inv.command, "There are no defined passwords to decrypt.");
     return std::nullopt;

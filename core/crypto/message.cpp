@@ -35,13 +35,37 @@ std::string EncryptMessage(std::string_view plaintext, std::string_view password
   return EncryptMessage(plaintext, DerivePasswordKeys(password));
 }
 
+namespace {
+
+// A wrong password leaves a valid padding about once in 256 tries; its bytes then almost never
+// start as every message does: 16 letters or digits, then the time line "2026-03-05 14h:07m:09s"
+// and CR LF.
+bool HasMessageShape(std::string_view plain) {
+  constexpr std::string_view kTimeShape = "0000-00-00 00h:00m:00s\r\n";
+  if (plain.size() < kMessagePrefixLength + kTimeShape.size()) return false;
+  const auto alnum = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  if (!std::all_of(plain.begin(), plain.begin() + kMessagePrefixLength, alnum)) return false;
+  for (std::size_t i = 0; i < kTimeShape.size(); ++i) {
+    const char c = plain[kMessagePrefixLength + i];
+    if (kTimeShape[i] == '0' ? !(c >= '0' && c <= '9') : c != kTimeShape[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string DecryptMessage(std::string_view block, const KeyAndIV& keys) {
   std::string cipher;
   CryptoPP::StringSource(reinterpret_cast<const CryptoPP::byte*>(block.data()), block.size(), true,
                          new CryptoPP::HexDecoder(new CryptoPP::StringSink(cipher)));
   std::optional<std::string> plain = TryDecryptBytes(keys, cipher);
-  // Shorter than the prefix: only a wrong password or a forged one-block input does that.
-  if (!plain || plain->size() < kMessagePrefixLength) return {};
+  if (!plain) return {};
+  if (!HasMessageShape(*plain)) {
+    std::fill(plain->begin(), plain->end(), '\0');
+    return {};
+  }
   std::string text = plain->substr(kMessagePrefixLength);
   std::fill(plain->begin(), plain->end(), '\0');
   return text;

@@ -25,7 +25,8 @@ std::string EncryptMessage(std::string_view plaintext, std::string_view password
 std::string EncryptMessage(std::string_view plaintext, const KeyAndIV& keys);
 
 // The plaintext of a message block without its random prefix; empty when the password
-// does not fit. Every character that is not a hexadecimal digit (either case) is
+// does not fit, also when its padding happens to fit but the bytes are not shaped as a
+// message (prefix, time line). Every character that is not a hexadecimal digit (either case) is
 // ignored, and an odd final digit is dropped.
 std::string DecryptMessage(std::string_view block, std::string_view password);
 std::string DecryptMessage(std::string_view block, const KeyAndIV& keys);

@@ -17,6 +17,13 @@ namespace veilmark::crypto {
 inline constexpr int kPasswordSlots = 5;
 using PasswordSlots = std::array<std::string, kPasswordSlots>;
 
+// The password of the Samples, which every copy of the program carries: it opens them, but
+// whatever it encrypted anyone could read.
+inline constexpr std::string_view kSamplePassword = "quintus4072";
+inline constexpr char kSamplePasswordRefusal[] =
+    "The selected password is the sample password that ships with Veilmark. Set your own in "
+    "Settings \u25B8 Passwords.";
+
 // True when at least one slot holds a password.
 bool AnyPasswordDefined(const PasswordSlots& slots);
 

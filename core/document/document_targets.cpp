@@ -97,10 +97,16 @@ void CLumicraftDoc::OnSettingsPasswords() {
 
 const std::string* CLumicraftDoc::EncryptionPasswordOrWarn() {
   const std::string& password = PasswordForEncryption();
-  if (!password.empty()) return &password;
-  m_ui.ShowMessage(EmptySlotMessage(crypto::ValidSlotIndex(m_crypto.m_nPasswordIndex)), {},
-                   MessageIcon::Question);
-  return nullptr;
+  if (password.empty()) {
+    m_ui.ShowMessage(EmptySlotMessage(crypto::ValidSlotIndex(m_crypto.m_nPasswordIndex)), {},
+                     MessageIcon::Question);
+    return nullptr;
+  }
+  if (password == crypto::kSamplePassword) {
+    m_ui.ShowMessage(crypto::kSamplePasswordRefusal, "Sample password", MessageIcon::Exclamation);
+    return nullptr;
+  }
+  return &password;
 }
 
 bool CLumicraftDoc::CheckPasswordsDefined() {

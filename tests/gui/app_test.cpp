@@ -228,7 +228,8 @@ TEST_F(AppTest, FirstStartShowsTheDisclaimerThenTheSamplesWithEveryKind) {
 
 TEST_F(AppTest, HidingAFileThenSavingAndRefreshingFramesTheCarrier) {
   settings.WriteInt("VeilmarkData", 0);
-  settings.WriteString("PasswordCry01", "quintus4072");
+  settings.WriteString("PasswordCry01", "linden-harbour-2291");
+  settings.WriteString("PasswordCry02", "quintus4072");
   settings.WriteString("FolderSelected", (base / "Samples").u8string());
   Start();
   EXPECT_TRUE(ui.messages.empty());
@@ -283,7 +284,8 @@ TEST_F(AppTest, AnalyseImageNeedsAnImageAndShowsTheVerdict) {
 
 TEST_F(AppTest, SavesNeverReplaceAFileOrDropAPayloadUnasked) {
   settings.WriteInt("VeilmarkData", 0);
-  settings.WriteString("PasswordCry01", "quintus4072");
+  settings.WriteString("PasswordCry01", "linden-harbour-2291");
+  settings.WriteString("PasswordCry02", "quintus4072");
   settings.WriteString("FolderSelected", (base / "Samples").u8string());
   Start();
   const fs::path taken = base / "Samples" / "mosaic_conv.png";
@@ -336,7 +338,8 @@ TEST_F(AppTest, ImageCommandsAndExitWaitForARunningImageOperation) {
 // current folder, without a manual Refresh.
 TEST_F(AppTest, TheListFollowsOurOwnChangesToTheFolderAndTheTreeShowsIt) {
   settings.WriteInt("VeilmarkData", 0);
-  settings.WriteString("PasswordCry01", "quintus4072");
+  settings.WriteString("PasswordCry01", "linden-harbour-2291");
+  settings.WriteString("PasswordCry02", "quintus4072");
   settings.WriteString("FolderSelected", (base / "Samples").u8string());
   Start({(base / "root").u8string(), base.u8string()});
   CLumicraftView* view = frame->View();
@@ -359,7 +362,7 @@ TEST_F(AppTest, TheListFollowsOurOwnChangesToTheFolderAndTheTreeShowsIt) {
   EXPECT_FALSE(doc->HasImage());
   EXPECT_TRUE(view->FolderInfoLabel()->IsShown());
   EXPECT_EQ(view->FolderInfoLabel()->Text(), "Files: 8 (Images: 0  Encrypted: 8)");
-  EXPECT_EQ(Status(), "8 files successfully encrypted. Password: quintus4072");
+  EXPECT_EQ(Status(), "8 files successfully encrypted. Password: linden-harbour-2291");
 
   Command(ID_DECRYPT_FOLDER);
   EXPECT_EQ(view->GetItemCount(), 8);

@@ -107,6 +107,30 @@ TEST(Message, BlockShapes) {
   EXPECT_EQ(DecryptMessage(block + "7", "quintus4072").substr(24), "hello");
 }
 
+// A wrong key whose padding fits yields bytes of no message's shape; those are no message.
+TEST(Message, PlaintextOfAnotherShapeIsNoMessage) {
+  const KeyAndIV keys = DeriveKeyAndIV("quintus4072");
+  const std::string time = "2026-03-05 14h:07m:09s\r\n";
+  const std::string prefix = "0123456789abcdef";
+  const struct {
+    std::string plain;
+    bool message;
+  } cases[] = {
+      {prefix + time + "text", true},
+      {prefix + time, true},
+      {std::string(48, 'w'), false},
+      {"0123456789abcde-" + time + "text", false},
+      {prefix + "2026-03-05 14h:07m:09s\n text", false},
+      {prefix + "2026/03/05 14h:07m:09s\r\ntext", false},
+      {prefix + "2026-03-05 14h:07m:09", false},
+  };
+  for (const auto& c : cases) {
+    // Encrypted without the format's own prefix: the case's text is the whole plaintext.
+    const std::string block = HexEncode(EncryptBytes(keys, c.plain));
+    EXPECT_EQ(DecryptMessage(block, keys), c.message ? c.plain.substr(16) : "") << c.plain;
+  }
+}
+
 TEST(Message, SlotsAreTriedInOrder) {
   const std::string plain = MessagePlaintext("slot four");
   const std::string block = EncryptMessage(plain, "slot-four");
@@ -114,6 +138,20 @@ TEST(Message, SlotsAreTriedInOrder) {
   EXPECT_EQ(DecryptMessageWithSlots(block, slots), plain);
   const SlotKeyring none(PasswordSlots{"slot-one", "", "", "", "slot-five"});
   EXPECT_FALSE(DecryptMessageWithSlots(block, none));
+
+  // A block whose padding also fits under the first slot's key (one in 256): the right slot
+  // still wins.
+  const KeyAndIV first = DeriveKeyAndIV("slot-one"), fourth = DeriveKeyAndIV("slot-four");
+  std::string tie;
+  for (int attempt = 0; attempt < 20000 && tie.empty(); ++attempt) {
+    const std::string candidate = EncryptMessage(plain, fourth);
+    std::string cipher;
+    CryptoPP::StringSource(candidate, true,
+                           new CryptoPP::HexDecoder(new CryptoPP::StringSink(cipher)));
+    if (TryDecryptBytes(first, cipher)) tie = candidate;
+  }
+  ASSERT_FALSE(tie.empty());
+  EXPECT_EQ(DecryptMessageWithSlots(tie, slots), plain);
 }
 
 class MessageOpensslTest : public testutil::TempFolder {};

@@ -21,7 +21,7 @@ TEST_F(CommandsTest, EncryptAndDecryptOneFile) {
   WriteFile(folder / "report.txt", "quarterly");
   ui.pickedFiles = {(folder / "report.txt").u8string()};
   doc->OnCommand(ID_ENCRYPT_FILE);
-  EXPECT_EQ(ui.LastStatus(), "File encrypted successfully. Password: quintus4072");
+  EXPECT_EQ(ui.LastStatus(), "File encrypted successfully. Password: linden-harbour-2291");
   EXPECT_FALSE(fs::exists(folder / "report.txt"));
   EXPECT_EQ(fs::file_size(folder / "report.txt.cry"), 16u);
   EXPECT_EQ(ui.fileDialogs.back(), FileDialogMode::kEncrypt);
@@ -30,7 +30,7 @@ TEST_F(CommandsTest, EncryptAndDecryptOneFile) {
   EXPECT_TRUE(ui.windows.folders && ui.windows.preview);
 
   // Slot 1 no longer fits; slot 4 does.
-  doc->SetPasswords({"other-pass", "", "", "quintus4072", ""});
+  doc->SetPasswords({"other-pass", "", "", "linden-harbour-2291", ""});
   ui.pickedFiles = {(folder / "report.txt.cry").u8string()};
   doc->OnCommand(ID_DECRYPT_FILE);
   EXPECT_EQ(ui.LastStatus(), "File decrypted successfully.");
@@ -63,7 +63,7 @@ TEST_F(CommandsTest, CommandsThatChangeTheCurrentFolderListItAgain) {
          ui.pickedFiles = {(folder / "notes.txt").u8string()};
          doc->OnCommand(ID_ENCRYPT_FILE);
        },
-       "File encrypted successfully. Password: quintus4072",
+       "File encrypted successfully. Password: linden-harbour-2291",
        {"a.png"},
        2,
        1,
@@ -90,7 +90,7 @@ TEST_F(CommandsTest, CommandsThatChangeTheCurrentFolderListItAgain) {
          ui.yesNoAnswers = {true};
          doc->OnCommand(ID_ENCRYPT_FOLDER);
        },
-       "3 files successfully encrypted. Password: quintus4072",
+       "3 files successfully encrypted. Password: linden-harbour-2291",
        {},
        3,
        3,
@@ -150,6 +150,46 @@ TEST_F(CommandsTest, FailedDecryptionKeepsEverythingAndExistingOutputIsAskedFor)
             "'Settings/Passwords'.");
 }
 
+// The Samples' password is in every copy of the program: it opens what it hid, but nothing
+// is encrypted or hidden with it, whichever command asks.
+TEST_F(CommandsTest, SamplePasswordNeverEncrypts) {
+  WriteFile(folder / "statement.txt", "private");
+  WritePng(folder / "carrier.png", 120, 100);
+  TempFolder elsewhere;
+  WriteFile(elsewhere / "plan.txt", "plan");
+  doc->SetPasswords({std::string(crypto::kSamplePassword), "", "", "", ""});
+  OpenAndSelect("carrier.png");
+  const image::ArgbImage original = doc->WorkingImage()->Clone();
+  ui.yesNoAnswers = {true, true, true};
+  const auto refused = [&](const std::string& what) {
+    EXPECT_EQ(ui.LastMessage(), crypto::kSamplePasswordRefusal) << what;
+    ui.messages.clear();
+  };
+
+  ui.pickedFiles = {(folder / "statement.txt").u8string()};
+  doc->OnCommand(ID_ENCRYPT_FILE);
+  refused("file");
+  doc->OnCommand(ID_ENCRYPT_FOLDER);
+  refused("folder");
+  EXPECT_EQ(ReadFile(folder / "statement.txt"), "private");
+  EXPECT_FALSE(fs::exists(folder / "statement.txt.cry"));
+
+  doc->SetFileToHide((elsewhere / "plan.txt").u8string());
+  doc->OnCommand(ID_HIDE_FILE);
+  refused("hidden file");
+  doc->SetMessageToHide("meet at noon");
+  doc->OnCommand(ID_HIDE_MESSAGE);
+  refused("hidden message");
+  EXPECT_FALSE(doc->PayloadJustEmbedded());
+  EXPECT_EQ(*doc->WorkingImage(), original);
+
+  MessageDialogModel model(*doc, ui, ui);
+  model.input = "meet at noon";
+  model.Encrypt();
+  refused("message");
+  EXPECT_EQ(model.output, "");
+}
+
 TEST_F(CommandsTest, FolderEncryptionAndDecryption) {
   TempFolder work;
   WriteFile(work / "a.txt", "alpha");
@@ -165,20 +205,20 @@ TEST_F(CommandsTest, FolderEncryptionAndDecryption) {
             "All files in the folder will be encrypted and the original files "
             "will be removed after encryption.\n\nFolder: " +
                 work.str() +
-                "\nPassword: quintus4072\n\nDo you want to continue with the "
+                "\nPassword: linden-harbour-2291\n\nDo you want to continue with the "
                 "encryption process ?");
   EXPECT_TRUE(fs::exists(work / "a.txt"));
 
   ui.yesNoAnswers = {true};
   doc->OnCommand(ID_ENCRYPT_FOLDER);
-  EXPECT_EQ(ui.LastStatus(), "2 files successfully encrypted. Password: quintus4072");
+  EXPECT_EQ(ui.LastStatus(), "2 files successfully encrypted. Password: linden-harbour-2291");
   EXPECT_TRUE(fs::exists(work / "a.txt.cry"));
   EXPECT_TRUE(fs::exists(work / "b.doc.cry"));
   EXPECT_FALSE(fs::exists(work / "B.doc"));
   EXPECT_EQ(ReadFile(work / "c.cry"), "charlie-cipher");
   EXPECT_EQ(ReadFile(work / ".hidden"), "dot");
 
-  doc->SetPasswords({"", "wrong-one", "", "quintus4072", ""});
+  doc->SetPasswords({"", "wrong-one", "", "linden-harbour-2291", ""});
   doc->OnCommand(ID_DECRYPT_FOLDER);
   EXPECT_EQ(ui.LastStatus(), "2 files successfully decrypted");
   EXPECT_EQ(ReadFile(work / "a.txt"), "alpha");
@@ -243,7 +283,7 @@ TEST_F(CommandsTest, FolderEncryptionNeverOverwritesAndCanBeCancelled) {
   doc->OnCommand(ID_ENCRYPT_FOLDER);
   // "A.txt" and "a.txt" both map to "a.txt.cry": the second is skipped, not destroyed.
   EXPECT_EQ(ui.LastStatus(),
-            "1 files successfully encrypted. Password: quintus4072 (1 file "
+            "1 files successfully encrypted. Password: linden-harbour-2291 (1 file "
             "skipped: its output already exists)");
   EXPECT_EQ(ui.LastMessage(),
             "Not encrypted: a.txt.cry already exists and is not this file encrypted with this "
@@ -342,7 +382,7 @@ TEST_F(CommandsTest, PasswordsDialog) {
   EXPECT_EQ(PasswordsValidationMessage(data), "");
 
   ui.passwordsDialog = [](PasswordsDialogData& d) {
-    EXPECT_EQ(d.passwords[0], "quintus4072");
+    EXPECT_EQ(d.passwords[0], "linden-harbour-2291");
     EXPECT_EQ(d.selected, 0);
     d.passwords[2] = "third-pass";
     d.selected = 2;
@@ -441,7 +481,8 @@ TEST_F(CommandsTest, MessageDialog) {
 
 // Only a block of whole cipher blocks can have a wrong password; other input is named.
 TEST_F(CommandsTest, MessageDialogSaysWhatIsWrongWithTheInput) {
-  const std::string block = crypto::EncryptMessage(crypto::MessagePlaintext("Hi"), "quintus4072");
+  const std::string block =
+      crypto::EncryptMessage(crypto::MessagePlaintext("Hi"), "linden-harbour-2291");
   const struct {
     std::string input;
     std::string output;  // empty: the decrypted message

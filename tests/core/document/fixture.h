@@ -42,7 +42,7 @@ class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     settings.WriteInt("VeilmarkData", 0);  // not the first run
-    settings.WriteString("PasswordCry01", "quintus4072");
+    settings.WriteString("PasswordCry01", "linden-harbour-2291");
     doc = std::make_unique<CLumicraftDoc>(ui, settings, (folder / "Samples").u8string());
   }
 
