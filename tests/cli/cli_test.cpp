@@ -97,6 +97,34 @@ TEST_F(CliTest, WithoutTerminalOrPasswordOptionsItRefuses) {
   EXPECT_EQ(ReadFile(Path("doc.txt")), "plain");
 }
 
+// The Samples' password is in every copy of the program: it still decrypts, it never
+// encrypts, whether it is the stored selected slot or the first line of a password file.
+TEST_F(CliTest, SamplePasswordNeverEncrypts) {
+  WriteFile(Path("statement.txt"), "private");
+  fs::create_directory(Path("box"));
+  WriteFile(Path("box/a.txt"), "alpha");
+  MakeImage("carrier.png", 120, 100);
+  Passwords("quintus4072\nsecond-pass\n");
+  for (const std::string command :
+       {"encrypt statement.txt", "encrypt-folder box --yes", "hide carrier.png --file statement.txt",
+        "hide carrier.png --message hello"}) {
+    const Result r = Run(command + " --password-file pw");
+    EXPECT_EQ(r.code, 1) << command;
+    EXPECT_TRUE(Contains(r.err, "The selected password is the sample password that ships with "
+                                "Veilmark. Set your own in Settings \u25B8 Passwords."))
+        << command << ": " << r.err;
+  }
+  const Result message = Run("msg-encrypt --password-file pw", "hello");
+  EXPECT_EQ(message.code, 1);
+  EXPECT_EQ(message.out, "");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"box", "carrier.png", "pw", "statement.txt"}));
+  EXPECT_EQ(ReadFile(Path("box/a.txt")), "alpha");
+  // Decrypting with it goes on working: the Samples open with it.
+  WriteFile(Path("old.cry"), crypto::EncryptBytes(crypto::DeriveKeyAndIV("quintus4072"), "old"));
+  EXPECT_EQ(Run("decrypt old.cry --password-file pw").code, 0);
+  EXPECT_EQ(ReadFile(Path("old")), "old");
+}
+
 TEST_F(CliTest, EncryptThenDecryptReplacesFiles) {
   const std::string big = PatternBytes(1500000);
   WriteFile(Path("empty"), "");

@@ -243,7 +243,7 @@ TEST_F(AppTest, HidingAFileThenSavingAndRefreshingFramesTheCarrier) {
   ASSERT_TRUE(UpdateUI(ID_HIDE_FILE).GetEnabled());
   Command(ID_HIDE_FILE);
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].rfind(">>>> Steganography image generated <<<<", 0), 0u);
+  EXPECT_EQ(ui.messages[0].rfind(">>>> Steganography image generated <<<<", 0), 0u) << ui.messages[0];
   wxMenu* edit = frame->GetMenuBar()->FindItem(ToWxId(ID_EDIT_UNDO))->GetMenu();
   EXPECT_EQ(UpdateUI(ID_EDIT_UNDO, edit).GetText(), "&Undo (1)");
   EXPECT_FALSE(UpdateUI(ID_FILE_SAVE_JPG).GetEnabled()) << "a lossy format would lose it";

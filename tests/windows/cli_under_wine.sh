@@ -24,11 +24,12 @@ check() {  # check DESCRIPTION COMMAND...
 wcli() { wine "$win" "$@" </dev/null; }
 same() { cmp -s "$1" "$2"; }
 openssl_enc() {  # openssl_enc -e|-d IN OUT
-  openssl enc "$1" -aes-256-cbc -pbkdf2 -iter 8000 -md sha512 -nosalt -pass pass:quintus4072 \
+  openssl enc "$1" -aes-256-cbc -pbkdf2 -iter 8000 -md sha512 -nosalt -pass pass:windows-pass-5580 \
     -in "$2" -out "$3"
 }
 
-printf 'quintus4072\n' >pw
+# The first line encrypts; the second opens the Samples, whose password never encrypts.
+printf 'windows-pass-5580\nquintus4072\n' >pw
 # 1 MiB and a bit, so that more than one read and write block is involved.
 head -c 1048609 /dev/urandom >plain.bin
 cp plain.bin original.bin
