@@ -44,11 +44,21 @@ std::string Reason(FileStatus status, const fs::path& input, const fs::path& out
   return {};
 }
 
-// The source is removed only once its replacement is complete and on disk.
-bool RemoveReplaced(const fs::path& source) {
+// The source is removed only once its replacement is complete and on disk, and only while it
+// is still the file that was read.
+bool RemoveReplaced(const fs::path& source, const base::FileIdentity& read) {
   std::error_code ec;
-  fs::remove(source, ec);
-  if (!ec) return true;
+  switch (base::RemoveIfUnchanged(source, read, ec)) {
+    case base::RemoveResult::kRemoved:
+      return true;
+    case base::RemoveResult::kChanged:
+      PrintError(Quoted(source) +
+                 ": encrypted, but it changed while it was read: the .cry file holds it as it "
+                 "was read, and both files are kept");
+      return false;
+    case base::RemoveResult::kFailed:
+      break;
+  }
   PrintError(Quoted(source) + ": written, but the original could not be removed: " + ec.message());
   return false;
 }
@@ -78,13 +88,14 @@ int RunEncrypt(const Invocation& inv) {
     const fs::path input = fs::u8path(name);
     const fs::path output = fs::u8path(name + crypto::kCryExtension);
     cleaner.Clean(output);
-    const FileStatus status = crypto::EncryptFile(input, output, ring->Keys(0), options);
+    base::FileIdentity read;
+    const FileStatus status = crypto::EncryptFile(input, output, ring->Keys(0), options, &read);
     if (status != FileStatus::kOk) {
       PrintError(Quoted(input) + ": File encryption error. " + Reason(status, input, output));
       exitCode = kExitFailed;
       continue;
     }
-    if (!RemoveReplaced(input)) {
+    if (!RemoveReplaced(input, read)) {
       exitCode = kExitFailed;
       continue;
     }

@@ -169,6 +169,40 @@ InputFile::~InputFile() {
   if (fd_ >= 0) CloseFile(fd_);
 }
 
+namespace {
+#ifdef _WIN32
+FileIdentity IdentityFromStat(const struct _stat64& st) {
+  return {0, 0, static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtime) * 1000000000};
+}
+#else
+FileIdentity IdentityFromStat(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+#endif
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+#ifdef _WIN32
+  struct _stat64 st;
+  if (_wstat64(path.c_str(), &st) != 0) return std::nullopt;
+#else
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+#endif
+  return IdentityFromStat(st);
+}
+
+RemoveResult RemoveIfUnchanged(const fs::path& path, const FileIdentity& read,
+                               std::error_code& ec) {
+  ec.clear();
+  const std::optional<FileIdentity> now = IdentityOf(path);
+  if (!now || *now != read) return RemoveResult::kChanged;
+  return fs::remove(path, ec) ? RemoveResult::kRemoved : RemoveResult::kFailed;
+}
+
 bool InputFile::Open(const fs::path& path) {
   fd_ = OpenForReading(path);
   if (fd_ < 0) return false;
@@ -188,6 +222,7 @@ bool InputFile::Open(const fs::path& path) {
   }
   size_ = static_cast<std::uint64_t>(st.st_size);
   permissions_ = static_cast<unsigned>(st.st_mode) & 0777u;
+  identity_ = IdentityFromStat(st);
   return true;
 }
 

@@ -7,9 +7,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 namespace veilmark::base {
+
+// A file as it was at one moment: which file it is (device and inode; Windows reports none),
+// its size and its modification time.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modifiedNs == other.modifiedNs;
+  }
+  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+// The file `path` names now, not following a link; nullopt when there is none.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
+enum class RemoveResult { kRemoved, kChanged, kFailed };
+// Removes `path` only while it still names the file `read` describes: one replaced, written
+// to or appended to since is kept (kChanged), so that nothing written after the read is lost.
+RemoveResult RemoveIfUnchanged(const std::filesystem::path& path, const FileIdentity& read,
+                               std::error_code& ec);
 
 // A regular file opened for reading by its name on disk.
 class InputFile {
@@ -25,6 +50,8 @@ class InputFile {
   std::uint64_t Size() const { return size_; }
   // Permission bits of the file (0777 mask), given to the files made from it.
   unsigned Permissions() const { return permissions_; }
+  // The file as it was when opened.
+  const FileIdentity& Identity() const { return identity_; }
   // Reads until `size` bytes are in or the file ends; returns the count, -1 on an error.
   std::ptrdiff_t ReadFull(void* data, std::size_t size);
   // Reads exactly `size` bytes at `offset` without moving the sequential position.
@@ -37,6 +64,7 @@ class InputFile {
   int fd_ = -1;
   std::uint64_t size_ = 0;
   unsigned permissions_ = 0600;
+  FileIdentity identity_;
 };
 
 enum class CommitResult { kOk, kTargetExists, kFailed };

@@ -93,9 +93,10 @@ bool EndsWithNoCase(const fs::path::string_type& name, std::string_view suffix) 
 }  // namespace
 
 FileStatus EncryptFile(const fs::path& input, const fs::path& output, const KeyAndIV& keys,
-                       const FileOptions& options) {
+                       const FileOptions& options, base::FileIdentity* read) {
   base::InputFile source;
   if (!source.Open(input)) return FileStatus::kInputUnreadable;
+  if (read) *read = source.Identity();
   if (SameFile(input, output)) return FileStatus::kOutputExists;
   if (!options.replaceExisting && Exists(output)) return FileStatus::kOutputExists;
   base::AtomicFileWriter writer(output);

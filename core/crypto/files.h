@@ -4,6 +4,7 @@
 // Deleting the source is left to the caller, after success.
 #pragma once
 
+#include "core/base/atomic_file.h"
 #include "core/crypto/cipher.h"
 #include "core/crypto/passwords.h"
 
@@ -38,8 +39,11 @@ struct FileOptions {
   bool replaceExisting = true;
 };
 
+// `read`, when given, receives the input as it was opened: the caller deletes the input only
+// while it is still that file (base::RemoveIfUnchanged).
 FileStatus EncryptFile(const std::filesystem::path& input, const std::filesystem::path& output,
-                       const KeyAndIV& keys, const FileOptions& options = {});
+                       const KeyAndIV& keys, const FileOptions& options = {},
+                       base::FileIdentity* read = nullptr);
 FileStatus DecryptFile(const std::filesystem::path& input, const std::filesystem::path& output,
                        const KeyAndIV& keys, const FileOptions& options = {});
 

@@ -3,6 +3,7 @@
 #include "core/crypto/files.h"
 #include "core/crypto/trash.h"
 
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -72,6 +73,31 @@ void CountFailure(FolderCryptResult& result, FileStatus status, const char* acti
 }
 }  // namespace
 
+namespace {
+// The source goes only while it is still what was encrypted: a file written to meanwhile is
+// kept beside its (older) .cry.
+void RemoveEncryptedSource(FolderCryptResult& result, const fs::path& file,
+                           const base::FileIdentity& read, const FolderFailure& onFailure) {
+  std::error_code ec;
+  switch (base::RemoveIfUnchanged(file, read, ec)) {
+    case base::RemoveResult::kRemoved:
+      ++result.done;
+      return;
+    case base::RemoveResult::kChanged:
+      ++result.failed;
+      Report(onFailure, file,
+             "Encrypted, but the file changed while it was encrypted: the .cry file holds it as "
+             "it was read, and both files are kept.");
+      return;
+    case base::RemoveResult::kFailed:
+      ++result.failed;
+      Report(onFailure, file,
+             "Encrypted, but the original file cannot be removed: " + ec.message() + ".");
+      return;
+  }
+}
+}  // namespace
+
 fs::path FolderEncryptionOutput(const fs::path& file) {
   return file.parent_path() / fs::u8path(LowerAscii(file.filename().u8string()) + kCryExtension);
 }
@@ -92,24 +118,17 @@ FolderCryptResult EncryptFolderFiles(const std::vector<fs::path>& files, const K
       break;
     }
     const fs::path output = FolderEncryptionOutput(file);
+    base::FileIdentity read;
     const FileStatus status =
-        EncryptFile(file, output, keys, FileOptions{/*replaceExisting=*/false});
-    if (status == FileStatus::kOk) {
-      ++result.done;
-      std::error_code ec;
-      fs::remove(file, ec);
+        EncryptFile(file, output, keys, FileOptions{/*replaceExisting=*/false}, &read);
+    // Only the deletion of the source may be missing; what the source is now is what the
+    // comparison reads.
+    const std::optional<base::FileIdentity> before =
+        status == FileStatus::kOutputExists ? base::IdentityOf(file) : std::nullopt;
+    if (status == FileStatus::kOk || (before && DecryptsToSameBytes(output, file, keys))) {
+      RemoveEncryptedSource(result, file, status == FileStatus::kOk ? read : *before, onFailure);
     } else if (status != FileStatus::kOutputExists) {
       CountFailure(result, status, "File encryption error.", "encrypted file", onFailure, file);
-    } else if (DecryptsToSameBytes(output, file, keys)) {
-      // Only the deletion of the source was missing.
-      std::error_code ec;
-      if (fs::remove(file, ec)) {
-        ++result.done;
-      } else {
-        ++result.failed;
-        Report(onFailure, file,
-               "Encrypted, but the original file cannot be removed: " + ec.message() + ".");
-      }
     } else {
       ++result.skipped;
       Report(onFailure, file,

@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 namespace veilmark {
 
 namespace {
-void RemoveIfPresent(const fs::path& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
-
 // Puts a decrypted .cry into the trash rather than deleting it, and says what happened: a
 // wrong password that fits by chance must never cost the only copy.
 std::string DecryptFileStatus(const crypto::SlotDecryption& result, const fs::path& input,
@@ -71,17 +66,24 @@ void CLumicraftDoc::OnEncryptFile() {
   if (!ConfirmReplaceOutput(output)) return;
 
   crypto::FileStatus status;
+  base::FileIdentity read;
   {
     BusyScope busy(*this);
     base::RemoveStaleTemporaryFiles(fs::u8path(output).parent_path());
     status = crypto::EncryptFile(fs::u8path(*input), fs::u8path(output),
-                                 crypto::DerivePasswordKeys(password));
+                                 crypto::DerivePasswordKeys(password), {}, &read);
   }
   if (status != crypto::FileStatus::kOk) {
     m_ui.ShowMessage("File encryption error.", {}, MessageIcon::Question);
     return;
   }
-  RemoveIfPresent(fs::u8path(*input));
+  std::error_code ec;
+  if (base::RemoveIfUnchanged(fs::u8path(*input), read, ec) == base::RemoveResult::kChanged) {
+    m_ui.ShowMessage(Format("%s changed while it was encrypted. The .cry file holds it as it was "
+                            "read; both files are kept.",
+                            FileNameFromPath(*input).c_str()),
+                     "File encrypted", MessageIcon::Exclamation);
+  }
   const std::string done = "File encrypted successfully. Password: " + password;
   if (IsInCurrentFolder(*input))
     RefreshCurrentFolder(done);

@@ -13,6 +13,8 @@
 #endif
 
 #include <chrono>
+#include <fstream>
+#include <string>
 
 namespace veilmark::base {
 namespace {
@@ -121,6 +123,53 @@ TEST_F(TemporaryFilesTest, LiveWriterIsNeverDisturbed) {
   EXPECT_EQ(writer.Commit(false, 0600), base::CommitResult::kOk);
   EXPECT_EQ(ReadFile(Path("target")), "secret");
   EXPECT_EQ(Names(), std::vector<std::string>{"target"});
+}
+
+}  // namespace
+}  // namespace veilmark::base
+
+namespace veilmark::base {
+namespace {
+
+// A source is deleted after it was encrypted only while it is still what was read: whatever
+// was written to it, or put in its place, since then survives.
+TEST_F(TemporaryFilesTest, RemoveIfUnchangedKeepsWhatChangedSinceTheRead) {
+  const struct {
+    const char* name;
+    void (*change)(const fs::path&);
+    RemoveResult result;
+  } cases[] = {
+      {"unchanged", [](const fs::path&) {}, RemoveResult::kRemoved},
+      {"appended", [](const fs::path& p) { std::ofstream(p, std::ios::app) << " and more"; },
+       RemoveResult::kChanged},
+      {"rewritten in place, same size",
+       [](const fs::path& p) {
+         std::ofstream(p, std::ios::in | std::ios::out) << "X";
+         fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(2));
+       },
+       RemoveResult::kChanged},
+      {"replaced by another file",
+       [](const fs::path& p) {
+         WriteFile(fs::path(p.string() + ".new"), "the text");
+         fs::rename(fs::path(p.string() + ".new"), p);
+       },
+       RemoveResult::kChanged},
+      {"gone", [](const fs::path& p) { fs::remove(p); }, RemoveResult::kChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Path("source.txt");
+    WriteFile(file, "the text");
+    InputFile in;
+    ASSERT_TRUE(in.Open(file));
+    const FileIdentity read = in.Identity();
+    c.change(file);
+    std::error_code ec;
+    EXPECT_EQ(RemoveIfUnchanged(file, read, ec), c.result);
+    EXPECT_EQ(fs::exists(file), c.result == RemoveResult::kChanged && std::string(c.name) != "gone");
+    std::error_code ignored;
+    fs::remove(file, ignored);
+  }
 }
 
 }  // namespace
