@@ -225,7 +225,7 @@ int RunHide(const Invocation& inv) {
       PrintError(kTooLargeToHideText);
       return kExitFailed;
     case HideRefusal::kInvalidName:
-      PrintError(Quoted(payload.name) + ": the name of the file to hide must have 1 to 80 bytes");
+      PrintError(Quoted(fs::u8path(payload.name)) + ": the name of the file to hide must have 1 to 80 bytes");
       return kExitFailed;
   }
 
@@ -254,7 +254,7 @@ int RunHide(const Invocation& inv) {
       PrintError("Error encrypting file.");
       return kExitFailed;
     default:
-      PrintError(Quoted(payload.shownPath) + ": cannot be hidden");
+      PrintError(Quoted(fs::u8path(payload.shownPath)) + ": cannot be hidden");
       return kExitFailed;
   }
   if (!Save(*carrier, output, format, force)) return kExitFailed;
@@ -395,7 +395,7 @@ int RunScan(const Invocation& inv) {
   for (ScanEntry& entry : images) {
     if (progress)
       progress->Next(static_cast<std::size_t>(&entry - images.data()), images.size(),
-                     entry.diskName);
+                     fs::u8path(entry.diskName));
     entry.scan =
         image::ScanImageFile(folder / fs::u8path(entry.diskName), *keyring, false, buffers);
     if (json) continue;

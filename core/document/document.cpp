@@ -43,7 +43,7 @@ CLumicraftDoc::~CLumicraftDoc() {
   RemoveTempImage();
   if (!m_strPrivateTemp.empty()) {
     std::error_code ec;
-    fs::remove_all(m_strPrivateTemp, ec);
+    fs::remove_all(fs::u8path(m_strPrivateTemp), ec);
   }
 }
 
@@ -204,7 +204,7 @@ bool CLumicraftDoc::OnThumbnailSelected(int index) {
   std::string name, message;
   const int kind = m_folder.m_arrKinds[static_cast<std::size_t>(index)];
   if (kind > KIND_PLAIN) {
-    const image::ArgbImage carrier = image::DecodeImageFile(path);
+    const image::ArgbImage carrier = image::DecodeImageFile(fs::u8path(path));
     if (kind == KIND_HIDDEN_IMAGE) {
       // Not written out: the carrier is shown instead.
       if (ReadHiddenPayload(carrier, false, DEST_CURRENT_DIR, name, message) == KIND_PLAIN)
@@ -244,7 +244,7 @@ void CLumicraftDoc::SelectImage(int index, const std::string& hiddenName,
   else
     m_ui.ShowMessagePanel({}, {}, false, false);
 
-  m_pImage = std::make_unique<image::ArgbImage>(image::DecodeImageFile(file));
+  m_pImage = std::make_unique<image::ArgbImage>(image::DecodeImageFile(fs::u8path(file)));
   m_ui.RefreshPreview();
   m_bPayloadJustEmbedded = false;
 

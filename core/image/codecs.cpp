@@ -131,7 +131,7 @@ std::filesystem::path SaveOutputPath(const std::filesystem::path& folder,
                                      const std::string& extension) {
   // Only the file name is cut at its last ".": a "." in a folder name must stay.
   const std::string stem = imageName.substr(0, imageName.rfind('.'));
-  return folder / (stem + (payloadJustEmbedded ? "_steg" : "_conv") + "." + extension);
+  return folder / std::filesystem::u8path(stem + (payloadJustEmbedded ? "_steg" : "_conv") + "." + extension);
 }
 
 bool SaveImage(const ArgbImage& image, const std::filesystem::path& path,

@@ -16,10 +16,13 @@ namespace veilmark::testutil {
 
 class ScratchFolder {
  public:
-  // `prefix` starts the folder's name; tests whose paths must stay short pass a short one.
-  explicit ScratchFolder(const std::string& prefix = "veilmark-test-") {
+  // `prefix` (UTF-8) starts the folder's name; tests whose paths must stay short pass a short
+  // one. The default is not ASCII, so that every test also shows that paths beyond ASCII work
+  // (on Windows a narrow path is read in the ANSI code page, not as UTF-8).
+  explicit ScratchFolder(const std::string& prefix = "veilmark-t\u00e9st-") {
     std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+    path_ = std::filesystem::temp_directory_path() /
+            std::filesystem::u8path(prefix + std::to_string(random()));
     std::filesystem::create_directories(path_);
   }
   ~ScratchFolder() {

@@ -4,7 +4,9 @@
 
 #include "tests/core/crypto/test_files.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -60,8 +62,7 @@ class TrashFolder : public TempFolder {
       std::ifstream info(it->path());
       std::string line;
       while (std::getline(info, line)) {
-        // Our scratch paths hold nothing that the trash's URI escaping would change.
-        if (line != "Path=" + original.string()) continue;
+        if (line != "Path=" + UriEscaped(original.string())) continue;
         const fs::path stored = trash_ / "files" / it->path().stem();
         if (!fs::exists(stored)) return std::nullopt;
         return ReadFile(stored);
@@ -71,6 +72,23 @@ class TrashFolder : public TempFolder {
   }
 
   fs::path trash_;
+
+ private:
+  // The trash stores a path as a URI path: every byte but the unreserved ones and "/" escaped.
+  static std::string UriEscaped(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const unsigned char c : path) {
+      if (std::isalnum(c) || std::strchr("-._~/", c)) {
+        escaped += static_cast<char>(c);
+      } else {
+        escaped += '%';
+        escaped += kHex[c >> 4];
+        escaped += kHex[c & 15];
+      }
+    }
+    return escaped;
+  }
 };
 
 }  // namespace veilmark::testutil

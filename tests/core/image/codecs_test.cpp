@@ -1,4 +1,5 @@
 #include "core/image/imaging.h"
+#include "core/base/wx_text.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -128,11 +129,11 @@ TEST(ImageFiles, PaletteAndGreyFilesDecodeToWritableArgb) {
     wxImage copy = source.Copy();
     copy.SetOption(wxIMAGE_OPTION_PNG_FORMAT, kind.format);
     const fs::path path = dir / "levels.png";
-    ASSERT_TRUE(copy.SaveFile(path.string(), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(copy.SaveFile(FromUtf8(path.u8string()), wxBITMAP_TYPE_PNG));
     ASSERT_EQ(ReadBytes(path).at(25), kind.colourType);
 
     // wx's grey conversion shifts some levels: compare with what the file holds.
-    const wxImage stored(path.string(), wxBITMAP_TYPE_PNG);
+    const wxImage stored(FromUtf8(path.u8string()), wxBITMAP_TYPE_PNG);
     ArgbImage decoded = DecodeImageFile(path);
     ASSERT_EQ(decoded.Width(), 16);
     Argb pixel = 0;
