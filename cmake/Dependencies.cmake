@@ -3,6 +3,8 @@ pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
 if(NOT WIN32)
   # The freedesktop trash; GTK brings GIO anyway.
   pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+  # The desktop keyring, for the passwords.
+  pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 endif()
 find_package(Threads REQUIRED)
 # Image decoders that read row by row.

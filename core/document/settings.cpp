@@ -1,6 +1,7 @@
 #include "core/document/settings.h"
 
 #include "core/base/wx_text.h"
+#include "core/document/secret_store.h"
 
 #include <wx/confbase.h>
 #include <wx/fileconf.h>
@@ -47,6 +48,7 @@ class ConfigSettingsStore final : public SettingsStore {
     buffer.AppendData(bytes.data(), bytes.size());
     config_->Write(Key(name), buffer);
   }
+  void Remove(const std::string& name) override { config_->DeleteEntry(Key(name), false); }
   bool Flush() override { return config_->Flush(); }
 
  private:
@@ -84,6 +86,11 @@ void MemorySettingsStore::WriteInt(const std::string& name, long value) { ints_[
 void MemorySettingsStore::WriteBinary(const std::string& name, const std::string& bytes) {
   binaries_[name] = bytes;
 }
+void MemorySettingsStore::Remove(const std::string& name) {
+  strings_.erase(name);
+  ints_.erase(name);
+  binaries_.erase(name);
+}
 bool MemorySettingsStore::Has(const std::string& name) const {
   return strings_.count(name) || ints_.count(name) || binaries_.count(name);
 }
@@ -108,9 +115,11 @@ std::unique_ptr<SettingsStore> OpenUserSettings() {
 #ifdef __WINDOWS__
   auto config = std::make_unique<wxRegConfig>("Veilmark", "Veilmark");
   config->SetExpandEnvVars(false);
-  return std::make_unique<ConfigSettingsStore>(std::move(config));
+  return KeepPasswordsIn(std::make_unique<ConfigSettingsStore>(std::move(config)),
+                         OpenPlatformSecretStore({}));
 #else
-  return OpenSettingsFile(UserSettingsPath());
+  const std::string path = UserSettingsPath();
+  return KeepPasswordsIn(OpenSettingsFile(path), OpenPlatformSecretStore(path));
 #endif
 }
 

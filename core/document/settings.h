@@ -23,6 +23,7 @@ class SettingsStore {
   virtual void WriteString(const std::string& name, const std::string& value) = 0;
   virtual void WriteInt(const std::string& name, long value) = 0;
   virtual void WriteBinary(const std::string& name, const std::string& bytes) = 0;
+  virtual void Remove(const std::string& name) = 0;
   // Makes the writes durable; false when they could not be stored.
   virtual bool Flush() = 0;
 
@@ -42,6 +43,7 @@ class MemorySettingsStore final : public SettingsStore {
   void WriteString(const std::string& name, const std::string& value) override;
   void WriteInt(const std::string& name, long value) override;
   void WriteBinary(const std::string& name, const std::string& bytes) override;
+  void Remove(const std::string& name) override;
   bool Flush() override { return true; }
 
   bool Has(const std::string& name) const;
@@ -55,6 +57,7 @@ class MemorySettingsStore final : public SettingsStore {
 // The user's profile: vendor "Veilmark", application "Veilmark". On Windows the registry key
 // HKCU\Software\Veilmark\Veilmark; elsewhere $XDG_CONFIG_HOME/Veilmark/Veilmark.conf
 // (default ~/.config), created readable by its owner only and replaced atomically on write.
+// The passwords go to the platform's secret store where there is one (secret_store.h).
 std::unique_ptr<SettingsStore> OpenUserSettings();
 // The same store kept in an explicit file (tests, portable use).
 std::unique_ptr<SettingsStore> OpenSettingsFile(const std::string& path);
