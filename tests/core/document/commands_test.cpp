@@ -364,6 +364,25 @@ TEST_F(CommandsTest, FolderCommandsSayWhyAFileWasNotDone) {
   EXPECT_EQ(ui.LastStatus(),
             "File NOT decrypted: cannot write " + (work / "big.bin").u8string() + ".");
   EXPECT_TRUE(fs::exists(work / "big.bin.cry"));
+
+  // Links are refused: encrypting one would delete the link and leave the plain text it
+  // points to, decrypting one would trash only the link.
+  WriteFile(work / "target.txt", "plain");
+  fs::create_symlink(work / "target.txt", work / "link.txt");
+  fs::create_symlink(work / "big.bin.cry", work / "alias.cry");
+  ui.pickedFiles = {(work / "link.txt").u8string()};
+  doc->OnCommand(ID_ENCRYPT_FILE);
+  EXPECT_EQ(ui.LastMessage(),
+            "File encryption error.\n\nlink.txt is a symbolic link: it and the file it points to "
+            "were left as they are. Select the file itself.");
+  ui.pickedFiles = {(work / "alias.cry").u8string()};
+  doc->OnCommand(ID_DECRYPT_FILE);
+  EXPECT_EQ(ui.LastStatus(),
+            "File NOT decrypted: alias.cry is a symbolic link. Select the file it points to.");
+  EXPECT_TRUE(fs::is_symlink(work / "link.txt") && fs::is_symlink(work / "alias.cry"));
+  EXPECT_FALSE(fs::exists(work / "link.txt.cry") || fs::exists(work / "alias"));
+  EXPECT_EQ(ReadFile(work / "target.txt"), "plain");
+  EXPECT_TRUE(fs::exists(work / "big.bin.cry"));
 }
 #else
 TEST_F(CommandsTest, FolderCommandsSayWhyAFileWasNotDone) {
