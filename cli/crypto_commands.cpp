@@ -38,6 +38,12 @@ std::string Reason(FileStatus status, const fs::path& input, const fs::path& out
     case FileStatus::kAmbiguous:
       return "more than one password fits it; the file was left as it is (give only its "
              "own password)";
+    case FileStatus::kInputIsLink:
+      return Quoted(input) +
+             " is a symbolic link: it and the file it points to were left as they are (name the "
+             "file itself)";
+    case FileStatus::kNotEncrypted:
+      return "it is not a Veilmark encrypted file; nothing was written";
     case FileStatus::kOk:
       break;
   }
@@ -132,7 +138,8 @@ int RunDecrypt(const Invocation& inv) {
       exitCode = kExitFailed;
       continue;
     }
-    const bool keep = inv.Has(kKeepOption.name);
+    // A choice between several fitting keys may have gone wrong: the .cry file stays.
+    const bool keep = inv.Has(kKeepOption.name) || result.Chosen();
     std::string why;
     const bool refused = !keep && !crypto::MoveToTrash(input, &why);
     if (refused) {
@@ -142,8 +149,10 @@ int RunDecrypt(const Invocation& inv) {
     }
     if (result.Possibly()) {
       std::cerr << Quoted(input) << " -> " << Quoted(output)
-                << ": File possibly decrypted: a wrong password passes its check 1 time in 256, "
-                   "so check it; "
+                << (result.Chosen() ? ": File possibly decrypted: more than one password fits "
+                                      "it, so check it; "
+                                    : ": File possibly decrypted: a wrong password passes its "
+                                      "check 1 time in 256, so check it; ")
                 << (keep || refused ? "the .cry file was kept." : "the .cry file is in the trash.")
                 << std::endl;
       continue;
@@ -219,7 +228,8 @@ void AddCryptoCommands(std::vector<Command>& commands) {
       {"encrypt", "FILE...", "Encrypt files into .cry files",
        "Each FILE becomes FILE.cry, encrypted with the first password. The plain file is\n"
        "deleted once the .cry file is complete and flushed to disk; on any failure it\n"
-       "stays as it was. An existing FILE.cry is left alone unless --force is given.\n\n" +
+       "stays as it was. An existing FILE.cry is left alone unless --force is given.\n"
+       "Symbolic links are refused: name the file itself.\n\n" +
            std::string(kPasswordNote),
        fileOptions, 1, -1, RunEncrypt});
   commands.push_back(
@@ -229,8 +239,13 @@ void AddCryptoCommands(std::vector<Command>& commands) {
        "Each FILE.cry becomes FILE, trying every password. Once FILE is complete and\n"
        "flushed to disk the .cry file goes to the trash (--keep leaves it in place): a\n"
        "wrong password passes the check by chance 1 time in 256, and such a file is\n"
-       "reported as only \"possibly\" decrypted. When more than one password fits, or\n"
-       "none, nothing is written. An existing FILE is left alone unless --force is given.\n\n" +
+       "reported as only \"possibly\" decrypted. When more than one password fits, the\n"
+       "likelier one decrypts, only \"possibly\", and the .cry file stays; when that\n"
+       "cannot be told, or none fits, nothing is written. An existing FILE is left alone\n"
+       "unless --force is given. Symbolic links are refused.\n\n"
+       "A .cry file carries no check value: a damaged one decrypts to wrong bytes\n"
+       "without notice. Only what is plainly no .cry file (blocks of zeros, as in a\n"
+       "sparse or wiped file) is refused before anything is written.\n\n" +
            std::string(kPasswordNote),
        {PasswordFileOption(), PasswordStdinOption(), ForceOption(), kKeepOption},
        1,

@@ -107,7 +107,7 @@ int Finish(const crypto::FolderCryptResult& result, const std::string& status,
   if (result.cancelled) PrintError("interrupted: the files done so far stay done");
   PrintError(status);
   return result.cancelled || result.failed > 0 || result.ambiguous > 0 || result.notTrashed > 0 ||
-                 (skippedFails && result.skipped > 0)
+                 result.links > 0 || (skippedFails && result.skipped > 0)
              ? kExitFailed
              : kExitOk;
 }
@@ -184,6 +184,11 @@ int RunDecryptFolder(const Invocation& inv) {
         PrintError(Quoted(file.filename()) +
                    ": possibly decrypted: a wrong password passes its check 1 time in 256");
         break;
+      case crypto::DecryptNote::kChosen:
+        PrintError(Quoted(file.filename()) +
+                   ": possibly decrypted: more than one password fits it; the .cry file was "
+                   "kept");
+        break;
       case crypto::DecryptNote::kAmbiguous:
         PrintError(Quoted(file.filename()) +
                    ": NOT decrypted: more than one password fits it; left as it is "
@@ -213,11 +218,12 @@ void AddFolderCommands(std::vector<Command>& commands) {
        "DIR",
        "Encrypt every file of a folder",
        "Encrypts every file directly in DIR (not its subfolders, not names starting with\n"
-       "\".\", not files whose path contains \".cry\") with the encryption password: each\n"
-       "file becomes its lower-cased name with \".cry\" added, and the plain file is\n"
-       "deleted once its .cry file is complete and on disk. A file whose .cry file\n"
-       "already exists is deleted when that .cry file decrypts to exactly its bytes (a\n"
-       "run stopped before the deletion); otherwise both are kept, the file is reported\n"
+       "\".\", not .cry files) with the encryption password: each file becomes its\n"
+       "lower-cased name with \".cry\" added, and the plain file is deleted once its .cry\n"
+       "file is complete and on disk. A file whose .cry file already exists is deleted\n"
+       "when that .cry file decrypts to exactly its bytes (a run stopped before the\n"
+       "deletion); otherwise both are kept, the file is reported and the exit status is\n"
+       "1. A symbolic link is left alone, and so is the file it points to: it is reported\n"
        "and the exit status is 1. The question before starting is answered on the\n"
        "terminal, or by --yes. Ctrl+C stops after the current file.\n\n" +
            std::string(kPasswordNote),
@@ -234,7 +240,11 @@ void AddFolderCommands(std::vector<Command>& commands) {
        "on disk (--keep leaves it in place). A file whose plain name already exists is\n"
        "skipped; one that no password opens, or more than one, stays as it is. Files a\n"
        "wrong password could have opened by chance (1 in 256) are named as \"possibly\"\n"
-       "decrypted. Ctrl+C stops after the current file.\n\n" +
+       "decrypted; so are those where the likelier of several fitting passwords was\n"
+       "used, and their .cry files stay. Symbolic links are left alone (exit status 1).\n"
+       "A .cry file carries no check value: a damaged one decrypts to wrong bytes without\n"
+       "notice; what is plainly no .cry file (blocks of zeros) is refused. Ctrl+C stops\n"
+       "after the current file.\n\n" +
            std::string(kPasswordNote),
        {PasswordFileOption(), PasswordStdinOption(), kKeepOption},
        1,

@@ -594,9 +594,13 @@ void AddImageCommands(std::vector<Command>& commands) {
        "written to standard output: the time it was hidden, an empty line and the\n"
        "message, its control and bidirectional characters shown as \\xNN and <U+NNNN>\n"
        "(--raw: as they are). A hidden file or image is written into the image's\n"
-       "folder (or DIR) under its hidden name, made safe; an existing file is replaced\n"
-       "only with --force, and the image itself never. Exit status 1 when nothing is\n"
-       "found.\n\n" +
+       "folder (or DIR) under its hidden name, made safe (no folders, no control\n"
+       "characters, no leading dot), readable by its owner only; an existing file is\n"
+       "replaced only with --force, and the image itself never. Exit status 1 when\n"
+       "nothing is found.\n\n"
+       "The hidden data carries no check value: an image changed after hiding (one bit\n"
+       "is enough) can give back wrong bytes, or a wrong name, and still be reported as\n"
+       "extracted. Keep the original of what matters.\n\n" +
            std::string(kPasswordNote),
        {{"--to", "DIR", "write a hidden file into DIR"},
         kRawOption,

@@ -4,6 +4,7 @@
 //      (so the parser sees arbitrary field contents), followed by a data block;
 //   2: a real embedding of a fuzzed name and content, read back.
 // Run with -close_fd_mask=1: each failed decryption writes Crypto++'s text to stdout.
+#include "core/base/atomic_file.h"
 #include "core/crypto/passwords.h"
 #include "core/stego/detect.h"
 #include "core/stego/embed.h"
@@ -61,6 +62,8 @@ void CheckSanitisedName(const std::string& raw) {
     Check(u >= 0x20 && u != 0x7F && c != '/' && c != '\\');
   }
   Check(safe.back() != '.' && safe.back() != ' ' && safe.front() != ' ');
+  // No hidden file, and nothing a scan would take for a writer's temporary file.
+  Check(safe.front() != '.' && !base::IsTemporaryFileName(safe));
 }
 
 // Runs every reader on the grid and checks what must hold whatever the pixels say.

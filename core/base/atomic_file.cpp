@@ -40,7 +40,9 @@ namespace {
 // The CRT's descriptor calls take counts as unsigned int.
 constexpr std::size_t kMaxIo = 1u << 30;
 
-int OpenForReading(const fs::path& path) {
+int OpenForReading(const fs::path& path, bool followLink) {
+  std::error_code ec;
+  if (!followLink && fs::is_symlink(fs::symlink_status(path, ec))) return -1;
   int fd = -1;
   return _wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) == 0 ? fd : -1;
 }
@@ -81,9 +83,9 @@ bool RemoveIfStale(const fs::path& path, std::chrono::seconds minAge) {
   return unlocked && fs::remove(path, ec);
 }
 #else
-int OpenForReading(const fs::path& path) {
+int OpenForReading(const fs::path& path, bool followLink) {
   // Non-blocking so that opening a named pipe cannot hang; it is refused right after.
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
 }
 int CreateExclusive(const fs::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -203,8 +205,8 @@ RemoveResult RemoveIfUnchanged(const fs::path& path, const FileIdentity& read,
   return fs::remove(path, ec) ? RemoveResult::kRemoved : RemoveResult::kFailed;
 }
 
-bool InputFile::Open(const fs::path& path) {
-  fd_ = OpenForReading(path);
+bool InputFile::Open(const fs::path& path, bool followLink) {
+  fd_ = OpenForReading(path, followLink);
   if (fd_ < 0) return false;
 #ifdef _WIN32
   struct _stat64 st;

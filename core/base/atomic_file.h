@@ -45,8 +45,9 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // False when the file is missing, unreadable or not a regular file (a directory, a
-  // pipe or a device); a pipe is never waited on.
-  bool Open(const std::filesystem::path& path);
+  // pipe or a device); a pipe is never waited on. With `followLink` false, also when the
+  // name is a symbolic link (checked on opening where the system can, so no swap slips in).
+  bool Open(const std::filesystem::path& path, bool followLink = true);
   std::uint64_t Size() const { return size_; }
   // Permission bits of the file (0777 mask), given to the files made from it.
   unsigned Permissions() const { return permissions_; }

@@ -27,6 +27,41 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+bool IsLink(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+// Opens the input of an engine, never through a link.
+FileStatus OpenInput(base::InputFile& source, const fs::path& input) {
+  if (IsLink(input)) return FileStatus::kInputIsLink;
+  return source.Open(input, /*followLink=*/false) ? FileStatus::kOk : FileStatus::kInputUnreadable;
+}
+
+// Sixteen equal bytes: no ciphertext block looks like this but once in 2^120.
+bool HasUniformBlock(const byte* data, std::size_t length) {
+  for (std::size_t at = 0; at + kBlockSize <= length; at += kBlockSize) {
+    const byte* block = data + at;
+    if (std::all_of(block + 1, block + kBlockSize, [block](byte b) { return b == block[0]; }))
+      return true;
+  }
+  return false;
+}
+
+// What is checked before any key is tried: the start, and the last two blocks that the
+// padding check reads.
+constexpr std::size_t kCheckedStart = std::size_t{64} << 10;
+
+bool PlainlyNotEncrypted(base::InputFile& source) {
+  const std::uint64_t size = source.Size();
+  std::vector<byte> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kCheckedStart)));
+  if (!source.ReadAt(0, head.data(), head.size())) return false;  // a read error says it later
+  if (HasUniformBlock(head.data(), head.size())) return true;
+  const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(size, 2 * kBlockSize));
+  byte last[2 * kBlockSize];
+  return source.ReadAt(size - tail, last, tail) && HasUniformBlock(last, tail);
+}
+
 // Writing over the input would leave the caller deleting its own result.
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
@@ -95,7 +130,7 @@ bool EndsWithNoCase(const fs::path::string_type& name, std::string_view suffix) 
 FileStatus EncryptFile(const fs::path& input, const fs::path& output, const KeyAndIV& keys,
                        const FileOptions& options, base::FileIdentity* read) {
   base::InputFile source;
-  if (!source.Open(input)) return FileStatus::kInputUnreadable;
+  if (const FileStatus opened = OpenInput(source, input); opened != FileStatus::kOk) return opened;
   if (read) *read = source.Identity();
   if (SameFile(input, output)) return FileStatus::kOutputExists;
   if (!options.replaceExisting && Exists(output)) return FileStatus::kOutputExists;
@@ -149,6 +184,7 @@ FileStatus DecryptOpenFile(base::InputFile& source, const fs::path& input, const
     if (n < 0) return FileStatus::kInputUnreadable;
     const std::size_t length = static_cast<std::size_t>(n);
     if (length % kBlockSize != 0) return FileStatus::kWrongPassword;  // file changed
+    if (HasUniformBlock(data, length)) return FileStatus::kNotEncrypted;
     decryptor.Mode().ProcessData(data, data, length);
     byte* const start = data - heldLength;
     const std::size_t total = heldLength + length;
@@ -173,15 +209,19 @@ FileStatus DecryptOpenFile(base::InputFile& source, const fs::path& input, const
 FileStatus DecryptFile(const fs::path& input, const fs::path& output, const KeyAndIV& keys,
                        const FileOptions& options) {
   base::InputFile source;
-  if (!source.Open(input)) return FileStatus::kInputUnreadable;
+  if (const FileStatus opened = OpenInput(source, input); opened != FileStatus::kOk) return opened;
+  if (!WholeBlocks(source)) return FileStatus::kWrongPassword;
+  if (PlainlyNotEncrypted(source)) return FileStatus::kNotEncrypted;
   return DecryptOpenFile(source, input, output, keys, options, nullptr);
 }
 
 SlotDecryption DecryptFileWithSlots(const fs::path& input, const fs::path& output,
                                     const SlotKeyring& slots, const FileOptions& options) {
   base::InputFile source;
-  if (!source.Open(input)) return {FileStatus::kInputUnreadable};
+  if (const FileStatus opened = OpenInput(source, input); opened != FileStatus::kOk)
+    return {opened};
   if (!WholeBlocks(source)) return {};
+  if (PlainlyNotEncrypted(source)) return {FileStatus::kNotEncrypted};
   struct Fit {
     int slot, form;
     const KeyAndIV* keys;
@@ -201,9 +241,10 @@ SlotDecryption DecryptFileWithSlots(const fs::path& input, const fs::path& outpu
     }
   }
   if (fits.empty()) return {};
-  // Several keys fit: one whose padding is longer than a byte wins over fits of the weak
-  // one-byte kind (a wrong key gives a longer one about 1 time in 65536); otherwise the
-  // right one cannot be told.
+  // Several keys fit: one whose padding is longer than a byte is the likelier one (a wrong
+  // key gives a longer one about 1 time in 65536), but the right one may well be a one-byte
+  // fit, so the choice is reported (Chosen) and the .cry file kept. Otherwise the right one
+  // cannot be told.
   const auto strong = [](const Fit& f) { return f.padding > 1; };
   auto chosen = fits.begin();
   if (fits.size() > 1) {
@@ -211,6 +252,7 @@ SlotDecryption DecryptFileWithSlots(const fs::path& input, const fs::path& outpu
     chosen = std::find_if(fits.begin(), fits.end(), strong);
   }
   SlotDecryption fit;
+  fit.fits = static_cast<int>(fits.size());
   fit.slot = chosen->slot;
   fit.form = chosen->form;
   const KeyAndIV* fitKeys = chosen->keys;

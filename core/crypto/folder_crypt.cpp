@@ -28,6 +28,16 @@ std::string Count(int n, const char* one, const char* many) {
   return std::to_string(n) + (n == 1 ? one : many);
 }
 
+std::string LinksSuffix(const FolderCryptResult& result) {
+  if (result.links == 0) return {};
+  return " (" + Count(result.links, " symbolic link skipped", " symbolic links skipped") +
+         ": a link and the file it points to are left as they are)";
+}
+
+constexpr char kLinkLeftAlone[] =
+    "Left alone: it is a symbolic link. Neither the link nor the file it points to was "
+    "changed.";
+
 // The notes a decryption adds when its outcome is not the plain one.
 std::string DecryptNotes(const FolderCryptResult& result) {
   std::string notes;
@@ -35,6 +45,10 @@ std::string DecryptNotes(const FolderCryptResult& result) {
     notes += " (" + std::to_string(result.possibly) +
              " of them only possibly: a wrong password passes that check 1 time in 256; " +
              (result.cryKept ? "the .cry files were kept)" : "the .cry files are in the trash)");
+  }
+  if (result.chosen > 0) {
+    notes += " (" + std::to_string(result.chosen) +
+             " of them only possibly: more than one password fits; the .cry files were kept)";
   }
   if (result.ambiguous > 0) {
     notes += " (" + Count(result.ambiguous, " file left encrypted", " files left encrypted") +
@@ -68,6 +82,9 @@ void CountFailure(FolderCryptResult& result, FileStatus status, const char* acti
     ++result.unwritable;
     what += std::string(" The ") + output +
             " cannot be written: the folder is read-only or the disk is full.";
+  } else if (status == FileStatus::kNotEncrypted) {
+    ++result.notEncrypted;
+    what += " It is not a Veilmark encrypted file.";
   }
   Report(onFailure, file, what);
 }
@@ -102,9 +119,7 @@ fs::path FolderEncryptionOutput(const fs::path& file) {
   return file.parent_path() / fs::u8path(LowerAscii(file.filename().u8string()) + kCryExtension);
 }
 
-bool SkippedByFolderEncryption(const fs::path& file) {
-  return LowerAscii(file.u8string()).find(kCryExtension) != std::string::npos;
-}
+bool SkippedByFolderEncryption(const fs::path& file) { return HasCryExtension(file); }
 
 FolderCryptResult EncryptFolderFiles(const std::vector<fs::path>& files, const KeyAndIV& keys,
                                      const FolderProgress& progress,
@@ -121,6 +136,11 @@ FolderCryptResult EncryptFolderFiles(const std::vector<fs::path>& files, const K
     base::FileIdentity read;
     const FileStatus status =
         EncryptFile(file, output, keys, FileOptions{/*replaceExisting=*/false}, &read);
+    if (status == FileStatus::kInputIsLink) {
+      ++result.links;
+      Report(onFailure, file, kLinkLeftAlone);
+      continue;
+    }
     // Only the deletion of the source may be missing; what the source is now is what the
     // comparison reads.
     const std::optional<base::FileIdentity> before =
@@ -158,6 +178,11 @@ FolderCryptResult DecryptFolderFiles(const std::vector<fs::path>& files, const S
         DecryptFileWithSlots(file, DecryptedPath(file), slots, FileOptions{false});
     if (decryption.status == FileStatus::kOk) {
       ++result.done;
+      if (decryption.Chosen()) {
+        ++result.chosen;
+        note(file, DecryptNote::kChosen, {});
+        continue;  // the right key may have lost: the .cry file stays where it is
+      }
       if (decryption.Possibly()) {
         ++result.possibly;
         note(file, DecryptNote::kPossibly, {});
@@ -174,6 +199,9 @@ FolderCryptResult DecryptFolderFiles(const std::vector<fs::path>& files, const S
       note(file, DecryptNote::kAmbiguous, {});
     } else if (decryption.status == FileStatus::kWrongPassword) {
       ++result.failed;
+    } else if (decryption.status == FileStatus::kInputIsLink) {
+      ++result.links;
+      Report(options.onFailure, file, kLinkLeftAlone);
     } else {
       CountFailure(result, decryption.status, "File NOT decrypted.", "decrypted file",
                    options.onFailure, file);
@@ -183,16 +211,18 @@ FolderCryptResult DecryptFolderFiles(const std::vector<fs::path>& files, const S
 }
 
 std::string EncryptFolderStatus(const FolderCryptResult& result, const std::string& password) {
-  if (result.done == 0) return "Encrypted files: 0" + SkippedSuffix(result);
+  if (result.done == 0) return "Encrypted files: 0" + SkippedSuffix(result) + LinksSuffix(result);
   return std::to_string(result.done) + " files successfully encrypted. Password: " + password +
-         SkippedSuffix(result);
+         SkippedSuffix(result) + LinksSuffix(result);
 }
 
 std::string DecryptFolderStatus(const FolderCryptResult& result) {
   if (result.done == 0 && result.ambiguous > 0)
-    return "No files have been decrypted" + SkippedSuffix(result) + DecryptNotes(result);
+    return "No files have been decrypted" + SkippedSuffix(result) + LinksSuffix(result) +
+           DecryptNotes(result);
   // "wrong password" only where no other cause is known.
-  if (result.done == 0 && result.unreadable == 0 && result.unwritable == 0)
+  if (result.done == 0 && result.unreadable == 0 && result.unwritable == 0 &&
+      result.notEncrypted == 0 && result.links == 0)
     return "No files have been decrypted, wrong password" + SkippedSuffix(result);
   std::string text = result.done == 0
                          ? std::string("No files have been decrypted")
@@ -202,7 +232,10 @@ std::string DecryptFolderStatus(const FolderCryptResult& result) {
             " not written: the folder is read-only or the disk is full";
   if (result.unreadable > 0)
     text += "; " + Count(result.unreadable, " file cannot", " files cannot") + " be read";
-  return text + SkippedSuffix(result) + DecryptNotes(result);
+  if (result.notEncrypted > 0)
+    text += "; " + Count(result.notEncrypted, " file is not a Veilmark encrypted file",
+                         " files are not Veilmark encrypted files");
+  return text + SkippedSuffix(result) + LinksSuffix(result) + DecryptNotes(result);
 }
 
 }  // namespace veilmark::crypto

@@ -22,8 +22,12 @@ struct FolderCryptResult {
   // (read-only folder, full disk). When decrypting, the rest are those no password opens.
   int unreadable = 0;
   int unwritable = 0;
+  // Symbolic links, left alone with the files they point to; not in `failed`.
+  int links = 0;
   // Decryption only.
+  int notEncrypted = 0;  // of `failed`: plainly no .cry file (FileStatus::kNotEncrypted)
   int possibly = 0;      // of `done`: decrypted on the weak evidence of a one-byte padding
+  int chosen = 0;        // of `done`: one of several fitting keys chosen; the .cry file stays
   int ambiguous = 0;     // left alone: keys of different passwords fit them
   int notTrashed = 0;    // of `done`: the trash refused the .cry file, which stayed
   bool cryKept = false;  // the .cry files were asked to stay where they are
@@ -33,20 +37,22 @@ struct FolderCryptResult {
 // there (the files done so far stay done).
 using FolderProgress =
     std::function<bool(std::size_t index, std::size_t total, const std::filesystem::path& file)>;
-// Called for each file that could not be processed or was left alone, with what happened
-// (a sentence, without the file name). Decryption calls it for every cause but a wrong
-// password.
+// Called for each file that could not be processed or was left alone (a link among them),
+// with what happened (a sentence, without the file name). Decryption calls it for every cause
+// but a wrong password.
 using FolderFailure =
     std::function<void(const std::filesystem::path& file, const std::string& what)>;
 
 // The ".cry" file a folder encryption makes of `file`: its name lower-cased, ".cry" added.
 std::filesystem::path FolderEncryptionOutput(const std::filesystem::path& file);
-// Files whose lower-cased full path contains ".cry" anywhere are never encrypted again.
+// Files whose name ends in ".cry" (any letter case) are never encrypted again; the folders
+// on the way do not count (a folder "Notes.crypto" is encrypted like any other).
 bool SkippedByFolderEncryption(const std::filesystem::path& file);
 
 // What a folder decryption tells about single files that need the user's eye.
 enum class DecryptNote {
   kPossibly,    // decrypted, but only a one-byte padding says the password fits
+  kChosen,      // decrypted with the likelier of several fitting keys; the .cry file stays
   kAmbiguous,   // left alone: more than one password fits
   kNotTrashed,  // decrypted; the trash refused the .cry file, which stayed (`why` says why)
 };

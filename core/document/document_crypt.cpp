@@ -29,7 +29,20 @@ std::string DecryptFileStatus(const crypto::SlotDecryption& result, const fs::pa
   }
   if (result.status == crypto::FileStatus::kOutputNotWritable)
     return "File NOT decrypted: cannot write " + output.u8string() + ".";
+  if (result.status == crypto::FileStatus::kInputIsLink)
+    return "File NOT decrypted: " + input.filename().u8string() +
+           " is a symbolic link. Select the file it points to.";
+  if (result.status == crypto::FileStatus::kNotEncrypted)
+    return "File NOT decrypted: " + input.filename().u8string() +
+           " is not a Veilmark encrypted file.";
   if (result.status != crypto::FileStatus::kOk) return "File NOT decrypted, wrong password.";
+  if (result.Chosen()) {
+    // The right key may be the one that lost: the .cry file stays where it is.
+    return Format(
+        "File possibly decrypted: more than one password fits %s, so check %s. The .cry file "
+        "was kept.",
+        input.filename().u8string().c_str(), output.filename().u8string().c_str());
+  }
   std::string why;
   const bool trashed = crypto::MoveToTrash(input, &why);
   std::string text = result.Possibly()
@@ -72,6 +85,13 @@ void CLumicraftDoc::OnEncryptFile() {
     base::RemoveStaleTemporaryFiles(fs::u8path(output).parent_path());
     status = crypto::EncryptFile(fs::u8path(*input), fs::u8path(output),
                                  crypto::DerivePasswordKeys(password), {}, &read);
+  }
+  if (status == crypto::FileStatus::kInputIsLink) {
+    m_ui.ShowMessage(Format("File encryption error.\n\n%s is a symbolic link: it and the file it "
+                            "points to were left as they are. Select the file itself.",
+                            FileNameFromPath(*input).c_str()),
+                     {}, MessageIcon::Question);
+    return;
   }
   if (status != crypto::FileStatus::kOk) {
     m_ui.ShowMessage("File encryption error.", {}, MessageIcon::Question);

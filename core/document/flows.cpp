@@ -108,7 +108,8 @@ base::CommitResult WriteExtractedFile(const fs::path& target, const std::string&
   base::AtomicFileWriter writer(target);
   if (!writer.Create() || !writer.Write(bytes.data(), bytes.size()))
     return base::CommitResult::kFailed;
-  return writer.Commit(replace, 0644);
+  // What came out of a carrier was hidden and encrypted: it stays the owner's alone.
+  return writer.Commit(replace, 0600);
 }
 
 std::string FolderNotFoundText(FolderCrypt direction) {

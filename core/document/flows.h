@@ -74,8 +74,8 @@ ExtractTarget ClassifyExtractTarget(const std::filesystem::path& target,
                                     const std::filesystem::path& carrier);
 // The refusal when the hidden file has the carrier's name.
 std::string CarrierNameClashText(const std::filesystem::path& target);
-// Writes the extracted bytes as a new file (0644), atomically; an existing file is replaced
-// only when `replace`.
+// Writes the extracted bytes as a new file readable by its owner only (0600), atomically; an
+// existing file is replaced only when `replace`.
 base::CommitResult WriteExtractedFile(const std::filesystem::path& target, const std::string& bytes,
                                       bool replace);
 

@@ -12,6 +12,8 @@
 #endif
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace veilmark {
 
@@ -20,9 +22,28 @@ constexpr char kSection[] = "/DataApp/";
 
 wxString Key(const std::string& name) { return FromUtf8(kSection + name); }
 
+// The settings file holds the passwords in clear. wxFileConfig rewrites it with the mode the
+// old file had, so a file made readable by others (an old version, a copied profile) would
+// stay so: it loses every group and other bit before the secrets are written again.
+void KeepOwnersOnly(const std::filesystem::path& file) {
+#ifndef _WIN32
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::perms mode = fs::status(file, ec).permissions();
+  if (ec || mode == fs::perms::unknown) return;
+  const fs::perms shared = fs::perms::group_all | fs::perms::others_all;
+  if ((mode & shared) != fs::perms::none)
+    fs::permissions(file, mode & ~shared & fs::perms::mask, fs::perm_options::replace, ec);
+#else
+  (void)file;
+#endif
+}
+
 class ConfigSettingsStore final : public SettingsStore {
  public:
-  explicit ConfigSettingsStore(std::unique_ptr<wxConfigBase> config) : config_(std::move(config)) {}
+  // `file`: where a file-backed config keeps its values (empty for the registry).
+  ConfigSettingsStore(std::unique_ptr<wxConfigBase> config, std::filesystem::path file = {})
+      : config_(std::move(config)), file_(std::move(file)) {}
 
   std::optional<std::string> ReadString(const std::string& name) const override {
     wxString value;
@@ -49,10 +70,14 @@ class ConfigSettingsStore final : public SettingsStore {
     config_->Write(Key(name), buffer);
   }
   void Remove(const std::string& name) override { config_->DeleteEntry(Key(name), false); }
-  bool Flush() override { return config_->Flush(); }
+  bool Flush() override {
+    if (!file_.empty()) KeepOwnersOnly(file_);
+    return config_->Flush();
+  }
 
  private:
   std::unique_ptr<wxConfigBase> config_;
+  std::filesystem::path file_;
 };
 
 std::unique_ptr<wxConfigBase> MakeFileConfig(const std::string& path) {
@@ -124,7 +149,7 @@ std::unique_ptr<SettingsStore> OpenUserSettings() {
 }
 
 std::unique_ptr<SettingsStore> OpenSettingsFile(const std::string& path) {
-  return std::make_unique<ConfigSettingsStore>(MakeFileConfig(path));
+  return std::make_unique<ConfigSettingsStore>(MakeFileConfig(path), std::filesystem::u8path(path));
 }
 
 }  // namespace veilmark

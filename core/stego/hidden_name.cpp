@@ -29,14 +29,22 @@ bool IsDeviceName(std::string_view name) {
 
 std::string SanitizeHiddenName(std::string_view raw) {
   static constexpr std::string_view kForbidden = "/\\:*?\"<>|";
-  std::string name;
-  name.reserve(raw.size() + 1);
   // A name that is not UTF-8 was written by a program of the code-page era; read so, it is
   // also one that Windows can create (it refuses file names that are not Unicode).
-  for (char c : Utf8OrWindows1252(raw)) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool bad = u < 0x20 || u == 0x7F || kForbidden.find(c) != std::string_view::npos;
-    name += bad ? '_' : c;
+  const std::string text = Utf8OrWindows1252(raw);
+  std::string name;
+  name.reserve(text.size() + 1);
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = Utf8SequenceAt(text, i, c);  // never 0: `text` is UTF-8
+    // Controls reorder or hide what a file manager shows ("invoice<U+202E>gnp.exe").
+    const bool bad = c < 0x20 || c == 0x7F || IsFormattingControl(c) ||
+                     (c < 0x80 && kForbidden.find(static_cast<char>(c)) != std::string_view::npos);
+    if (bad)
+      name += '_';
+    else
+      name.append(text, i, length);
+    i += length == 0 ? 1 : length;
   }
   const std::size_t first = name.find_first_not_of(' ');
   if (first == std::string::npos) return std::string(kFallbackHiddenName);
@@ -44,6 +52,12 @@ std::string SanitizeHiddenName(std::string_view raw) {
   const std::size_t last = name.find_last_not_of(" .");
   if (last == std::string::npos) return std::string(kFallbackHiddenName);
   name.erase(last + 1);
+  // A leading dot would hide the file, make a shell start-up file of it (".bashrc") or give
+  // it the name of our writers' temporary files, which a later run removes as stale.
+  for (char& c : name) {
+    if (c != '.') break;
+    c = '_';
+  }
   if (IsDeviceName(name)) name.insert(0, 1, '_');
   return name;
 }

@@ -106,12 +106,13 @@ TEST_F(CliTest, SamplePasswordNeverEncrypts) {
   MakeImage("carrier.png", 120, 100);
   Passwords("quintus4072\nsecond-pass\n");
   for (const std::string command :
-       {"encrypt statement.txt", "encrypt-folder box --yes", "hide carrier.png --file statement.txt",
-        "hide carrier.png --message hello"}) {
+       {"encrypt statement.txt", "encrypt-folder box --yes",
+        "hide carrier.png --file statement.txt", "hide carrier.png --message hello"}) {
     const Result r = Run(command + " --password-file pw");
     EXPECT_EQ(r.code, 1) << command;
-    EXPECT_TRUE(Contains(r.err, "The selected password is the sample password that ships with "
-                                "Veilmark. Set your own in Settings \u25B8 Passwords."))
+    EXPECT_TRUE(Contains(r.err,
+                         "The selected password is the sample password that ships with "
+                         "Veilmark. Set your own in Settings \u25B8 Passwords."))
         << command << ": " << r.err;
   }
   const Result message = Run("msg-encrypt --password-file pw", "hello");
@@ -241,6 +242,17 @@ TEST_F(CliTest, FailuresSayWhatHappened) {
             crypto::EncryptBytes(crypto::DeriveKeyAndIV("msg-pass"), PatternBytes(2 << 20)));
   const std::string block = crypto::EncryptMessage(crypto::MessagePlaintext("hi"), "msg-pass");
   const std::string limited = "ulimit -f 1024; %s";  // writes fail as on a full disk
+  // A sparse file ending in a real .cry file's last blocks: the right password's padding
+  // check passes, yet it is plainly no .cry file.
+  fs::create_directory(Path("zeros"));
+  WriteFile(Path("zeros/doc.cry"),
+            std::string(1 << 20, '\0') + ReadFile(Path("sealed/big.cry")).substr((2 << 20) - 16));
+  // A link in a folder whose name holds ".cry": the folder's files are encrypted, the link
+  // and the plain text it points to are left alone.
+  fs::create_directory(Path("Notes.crypto"));
+  WriteFile(Path("Notes.crypto/a.txt"), "alpha");
+  WriteFile(Path("outside.txt"), "plain text elsewhere");
+  fs::create_symlink(Path("outside.txt"), Path("Notes.crypto/link.txt"));
   const struct {
     std::string args, input, wrap;
     int code;
@@ -253,6 +265,19 @@ TEST_F(CliTest, FailuresSayWhatHappened) {
        "'big.cry': File NOT decrypted. The decrypted file cannot be written: the folder is "
        "read-only or the disk is full.\nveilmark-cli: No files have been decrypted; 1 file not "
        "written: the folder is read-only or the disk is full\n"},
+      {"decrypt zeros/doc.cry --password-file pw", "", "%s", 1,
+       "'zeros/doc.cry': File NOT decrypted: it is not a Veilmark encrypted file; nothing was "
+       "written"},
+      {"decrypt-folder zeros --password-file pw", "", "%s", 1,
+       "'doc.cry': File NOT decrypted. It is not a Veilmark encrypted file.\nveilmark-cli: No "
+       "files have been decrypted; 1 file is not a Veilmark encrypted file\n"},
+      {"encrypt-folder Notes.crypto --yes --password-file pw", "", "%s", 1,
+       "'link.txt': Left alone: it is a symbolic link. Neither the link nor the file it points "
+       "to was changed.\nveilmark-cli: 1 files successfully encrypted. Password: slot 1 (1 "
+       "symbolic link skipped: a link and the file it points to are left as they are)\n"},
+      {"encrypt Notes.crypto/link.txt --password-file pw", "", "%s", 1,
+       "File encryption error. 'Notes.crypto/link.txt' is a symbolic link: it and the file it "
+       "points to were left as they are (name the file itself)"},
       {"decrypt sealed/big.cry --password-file plain", "", "%s", 2,
        "cannot read the password file 'plain': Is a directory"},
       {"msg-decrypt --password-file pw", "please decrypt this for me", "%s", 1,
@@ -275,6 +300,12 @@ TEST_F(CliTest, FailuresSayWhatHappened) {
   }
   EXPECT_TRUE(fs::exists(Path("plain/big")));
   EXPECT_TRUE(fs::exists(Path("sealed/big.cry")));
+  EXPECT_TRUE(fs::exists(Path("zeros/doc.cry")));
+  EXPECT_FALSE(fs::exists(Path("zeros/doc")));
+  EXPECT_TRUE(fs::exists(Path("Notes.crypto/a.txt.cry")));
+  EXPECT_TRUE(fs::is_symlink(Path("Notes.crypto/link.txt")));
+  EXPECT_FALSE(fs::exists(Path("Notes.crypto/link.txt.cry")));
+  EXPECT_EQ(ReadFile(Path("outside.txt")), "plain text elsewhere");
 }
 
 TEST_F(CliTest, MessagesRoundTrip) {

@@ -351,10 +351,10 @@ TEST_F(CliTest, HiddenNamesAndMessagesReachTheTerminalVisibly) {
   EXPECT_EQ(r.out,
             "\\x1B[31mred.png: plain\n"
             "message.png: hidden message: base.txt\n"
-            "name.png: hidden file: _]0;owned_evil<U+202E>txt.exe\n"
+            "name.png: hidden file: _]0;owned_evil_txt.exe\n"
             "Files: 3 (Images: 3  Encrypted: 0)\n");
   r = Run("scan album --json --password-file pw");
-  EXPECT_TRUE(Contains(r.out, "\"hiddenName\": \"_]0;owned_evil\\u202etxt.exe\"")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\"hiddenName\": \"_]0;owned_evil_txt.exe\"")) << r.out;
   EXPECT_TRUE(Contains(r.out, "\"file\": \"\\u001b[31mred.png\"")) << r.out;
 
   // A message keeps its line breaks, nothing else.
@@ -366,11 +366,11 @@ TEST_F(CliTest, HiddenNamesAndMessagesReachTheTerminalVisibly) {
             "\r\n\r\ntitle\x1b]0;owned\x07\r\nclear\x1b[2Jfake\xC2\x9B"
             "1m\r\n");
 
-  // Refusals name the file visibly too.
-  WriteFile(Path("album/_]0;owned_evil\xE2\x80\xAEtxt.exe"), "mine");
+  // Refusals name the file visibly too; the override never reaches a name on disk.
+  WriteFile(Path("album/_]0;owned_evil_txt.exe"), "mine");
   r = Run("extract album/name.png --password-file pw");
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(Contains(r.err, "The file _]0;owned_evil<U+202E>txt.exe already exists")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "The file _]0;owned_evil_txt.exe already exists")) << r.err;
   for (const std::string& text : {r.err, Run("scan album --password-file pw").out})
     EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
 }

@@ -45,8 +45,19 @@ TEST_F(CliTest, ChanceFitsKeepTheCryRecoverable) {
        "'doc.cry': NOT decrypted: more than one password fits it; left as it is (give only its "
        "own password)",
        false, Cry::kInPlace},
+      // The right password's five-byte padding is the likelier fit, but a choice between
+      // fits is only "possibly" right: the .cry file stays.
+      {"decrypt --password-file pw doc.cry", "right-password\nwrong-665\n", 0,
+       "File possibly decrypted: more than one password fits it, so check it; the .cry file "
+       "was kept.",
+       true, Cry::kInPlace},
       {"decrypt-folder . --password-file pw", "right-password\nwrong-665\n", 0,
-       "1 files successfully decrypted", true, Cry::kInTrash},
+       "'doc.cry': possibly decrypted: more than one password fits it; the .cry file was kept",
+       true, Cry::kInPlace},
+      {"decrypt-folder . --password-file pw", "right-password\nwrong-665\n", 0,
+       "1 files successfully decrypted (1 of them only possibly: more than one password fits; "
+       "the .cry files were kept)",
+       true, Cry::kInPlace},
   };
   const fs::path trashed = home_ / "data" / "Trash" / "files" / "doc.cry";
   for (const Case& c : cases) {

@@ -72,31 +72,54 @@ TEST_F(FilesTest, OutputTakesThePermissionsOfItsSource) {
 #endif
 }
 
-// A failed decryption leaves no output and never touches a file that was there before.
+// A failed decryption leaves no output and never touches a file that was there before. What is
+// plainly no .cry file (a block of one repeated byte, which a cipher never writes) is refused
+// as such, also where the right password's padding check passes.
 TEST_F(FilesTest, FailedDecryptionKeepsExistingTarget) {
   const std::string valid = EncryptBytes(keys_, PatternBytes(5000));
+  const std::string large = EncryptBytes(keys_, PatternBytes(3 * kMiB));
+  const std::string lastTwo = large.substr(large.size() - 32);
+  std::string wipedInside = large;
+  std::fill_n(wipedInside.begin() + 2 * kMiB + 64, 16, '\xFF');  // far past the first check
   struct Case {
     const char* name;
     std::string cry;
-    const KeyAndIV* keys;
+    const char* password;
+    FileStatus status;
   } cases[] = {
-      {"wrong password", valid, &otherKeys_},
-      {"not a multiple of 16", valid.substr(0, valid.size() - 1), &keys_},
-      {"empty file", "", &keys_},
-      {"damaged last block", valid.substr(0, valid.size() - 16) + std::string(16, 'x'), &keys_},
+      {"wrong password", valid, "another-password", FileStatus::kWrongPassword},
+      {"not a multiple of 16", valid.substr(0, valid.size() - 1), "quintus4072",
+       FileStatus::kWrongPassword},
+      {"empty file", "", "quintus4072", FileStatus::kWrongPassword},
+      {"last block of one byte", valid.substr(0, valid.size() - 16) + std::string(16, 'x'),
+       "quintus4072", FileStatus::kNotEncrypted},
+      {"sparse file ending in a real .cry's last blocks", std::string(kMiB, '\0') + lastTwo,
+       "quintus4072", FileStatus::kNotEncrypted},
+      {"zeros at the start", std::string(64, '\0') + valid.substr(64), "quintus4072",
+       FileStatus::kNotEncrypted},
+      {"a wiped block deep inside", wipedInside, "quintus4072", FileStatus::kNotEncrypted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const KeyAndIV* keys = std::string(c.password) == "quintus4072" ? &keys_ : &otherKeys_;
     WriteFile(Path("doc.cry"), c.cry);
     WriteFile(Path("doc"), "precious older version");
-    EXPECT_EQ(DecryptFile(Path("doc.cry"), Path("doc"), *c.keys), FileStatus::kWrongPassword);
+    EXPECT_EQ(DecryptFile(Path("doc.cry"), Path("doc"), *keys), c.status);
     EXPECT_EQ(ReadFile(Path("doc")), "precious older version");
-    EXPECT_EQ(ReadFile(Path("doc.cry")), c.cry);
+    EXPECT_TRUE(ReadFile(Path("doc.cry")) == c.cry);
     EXPECT_EQ(Names(), (std::vector<std::string>{"doc", "doc.cry"}));
     fs::remove(Path("doc"));
-    EXPECT_EQ(DecryptFile(Path("doc.cry"), Path("doc"), *c.keys), FileStatus::kWrongPassword);
+    EXPECT_EQ(DecryptFile(Path("doc.cry"), Path("doc"), *keys), c.status);
+    const SlotDecryption slots = DecryptFileWithSlots(
+        Path("doc.cry"), Path("doc"), SlotKeyring(PasswordSlots{c.password, "", "", "", ""}));
+    EXPECT_EQ(slots.status, c.status);
     EXPECT_FALSE(fs::exists(Path("doc")));
   }
+  // The cipher's output has no such blocks, whatever the plain bytes: all zeros decrypt.
+  WriteFile(Path("zeros"), std::string(kMiB + 5, '\0'));
+  ASSERT_EQ(EncryptFile(Path("zeros"), Path("zeros.cry"), keys_), FileStatus::kOk);
+  ASSERT_EQ(DecryptFile(Path("zeros.cry"), Path("back"), keys_), FileStatus::kOk);
+  EXPECT_TRUE(ReadFile(Path("back")) == std::string(kMiB + 5, '\0'));
 }
 
 TEST_F(FilesTest, ExistingOutputIsReplacedOnlyWhenAllowed) {

@@ -102,6 +102,62 @@ TEST_F(FolderCryptTest, BothPresentIsFinishedOnlyOnExactMatch) {
   }
 }
 
+// A link is never encrypted or decrypted: doing so would leave the plain text where the link
+// points (or trash only the link) while reporting success. Only a file's own ".cry" extension
+// keeps it from encryption, not a folder on its path.
+TEST_F(FolderCryptTest, LinksAreLeftAloneAndOnlyTheExtensionCounts) {
+  const fs::path folder = Path("Notes.crypto");
+  fs::create_directory(folder);
+  WriteFile(folder / "a.txt", "alpha");
+  WriteFile(folder / "b.CRY", "already encrypted");
+  WriteFile(Path("outside.txt"), "plain text elsewhere");
+  WriteFile(Path("real.cry"), EncryptBytes(keys_, "kept elsewhere"));
+  std::error_code noLinks;  // Windows makes links only with a privilege (Wine not at all)
+  fs::create_symlink(Path("outside.txt"), folder / "link.txt", noLinks);
+  if (!noLinks) fs::create_symlink(Path("real.cry"), folder / "alias.cry", noLinks);
+  const int links = noLinks ? 0 : 1;
+
+  std::map<std::string, std::string> reports;
+  const auto report = [&reports](const fs::path& file, const std::string& what) {
+    reports[file.filename().string()] = what;
+  };
+  FolderCryptResult result = EncryptFolderFiles(ListFolderFiles(folder, "*.*"), keys_, {}, report);
+  EXPECT_EQ(result.done, 1);
+  EXPECT_EQ(result.links, links);
+  EXPECT_EQ(result.failed, 0);
+  EXPECT_EQ(ReadFile(folder / "b.CRY"), "already encrypted");
+  EXPECT_FALSE(fs::exists(folder / "b.cry.cry"));
+  EXPECT_TRUE(fs::exists(folder / "a.txt.cry"));
+  const std::string linkNote =
+      "Left alone: it is a symbolic link. Neither the link nor the file it points to was "
+      "changed.";
+  if (links) {
+    EXPECT_EQ(reports["link.txt"], linkNote);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_FALSE(fs::exists(folder / "link.txt.cry"));
+    EXPECT_EQ(ReadFile(Path("outside.txt")), "plain text elsewhere");
+    EXPECT_EQ(EncryptFolderStatus(result, "slot 1"),
+              "1 files successfully encrypted. Password: slot 1 (1 symbolic link skipped: a link "
+              "and the file it points to are left as they are)");
+  }
+
+  reports.clear();
+  DecryptFolderOptions options;
+  options.keepCry = true;
+  options.onFailure = report;
+  result =
+      DecryptFolderFiles(ListFolderFiles(folder, "*.cry"),
+                         SlotKeyring(PasswordSlots{"quintus4072", "", "", "", ""}), {}, options);
+  EXPECT_EQ(result.done, 1);
+  EXPECT_EQ(result.links, links);
+  EXPECT_EQ(ReadFile(folder / "a.txt"), "alpha");
+  if (links) {
+    EXPECT_EQ(reports["alias.cry"], linkNote);
+    EXPECT_FALSE(fs::exists(folder / "alias"));
+    EXPECT_TRUE(ReadFile(Path("real.cry")) == EncryptBytes(keys_, "kept elsewhere"));
+  }
+}
+
 TEST(FolderStatus, DecryptionSaysWhyNothingWasDone) {
   const struct {
     FolderCryptResult result;
@@ -118,6 +174,11 @@ TEST(FolderStatus, DecryptionSaysWhyNothingWasDone) {
        "2 files successfully decrypted; 1 file not written: the folder is read-only or the "
        "disk is full; 1 file cannot be read"},
       {{4, 0, 1, false, 0, 0}, "4 files successfully decrypted"},
+      {{0, 0, 2, false, 0, 0, 0, 2},
+       "No files have been decrypted; 2 files are not Veilmark encrypted files"},
+      {{0, 0, 0, false, 0, 0, 1},
+       "No files have been decrypted (1 symbolic link skipped: a link and the file it points "
+       "to are left as they are)"},
   };
   for (const auto& c : cases) EXPECT_EQ(DecryptFolderStatus(c.result), c.text);
 }

@@ -23,6 +23,9 @@ constexpr char kPlain[] = "Quarterly figures, draft 3\n";
 constexpr char kRight[] = "right-password";
 constexpr char kWeakWrong[] = "wrong-607";
 constexpr char kOtherWeakWrong[] = "wrong-665";
+// 31 bytes: the right key leaves a one-byte padding, and kWeakWrong finds a two-byte one in
+// the last block (found by search): the wrong key looks the likelier.
+constexpr char kLosingPlain[] = "Minutes of meeting 0021465, v2.";
 
 class WrongPasswordTest : public testutil::TrashFolder {
  protected:
@@ -45,6 +48,7 @@ TEST_F(WrongPasswordTest, ChanceFitsNeverDestroyTheFile) {
     const char* output;  // nullptr: nothing written; "" garbage (anything but the plain text)
     Cry cry;
     const char* folderStatus;
+    const char* plain = kPlain;
   } cases[] = {
       {"right password",
        {kRight, "", "", "", ""},
@@ -88,14 +92,26 @@ TEST_F(WrongPasswordTest, ChanceFitsNeverDestroyTheFile) {
        Cry::kInPlace,
        "No files have been decrypted (1 file left encrypted: more than one password fits; "
        "decrypt with only the right one)"},
-      {"right and wrong both fit: the five-byte padding wins over the one-byte one",
+      // A choice between fitting keys is only "possibly" right, and keeps the .cry file.
+      {"right and wrong both fit: the five-byte padding is chosen over the one-byte one",
        {kWeakWrong, kRight, "", "", ""},
        false,
        FileStatus::kOk,
-       false,
+       true,
        kPlain,
-       Cry::kInTrash,
-       "1 files successfully decrypted"},
+       Cry::kInPlace,
+       "1 files successfully decrypted (1 of them only possibly: more than one password fits; "
+       "the .cry files were kept)"},
+      {"right and wrong both fit: the wrong key's two-byte padding is chosen",
+       {kWeakWrong, kRight, "", "", ""},
+       false,
+       FileStatus::kOk,
+       true,
+       "",
+       Cry::kInPlace,
+       "1 files successfully decrypted (1 of them only possibly: more than one password fits; "
+       "the .cry files were kept)",
+       kLosingPlain},
       {"no password fits",
        {"wrong-0", "", "", "", ""},
        false,
@@ -107,6 +123,8 @@ TEST_F(WrongPasswordTest, ChanceFitsNeverDestroyTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string cry = EncryptBytes(DeriveKeyAndIV(kRight), c.plain);
+    WriteFile(Path("doc.cry"), cry);
     const SlotKeyring keyring(c.slots);
     const SlotDecryption direct = DecryptFileWithSlots(Path("doc.cry"), Path("probe"), keyring);
     EXPECT_EQ(direct.status, c.status);
@@ -123,18 +141,17 @@ TEST_F(WrongPasswordTest, ChanceFitsNeverDestroyTheFile) {
       EXPECT_EQ(ReadFile(Path("doc")), c.output);
     } else {
       EXPECT_TRUE(fs::exists(Path("doc")));
-      EXPECT_NE(ReadFile(Path("doc")), kPlain);
+      EXPECT_NE(ReadFile(Path("doc")), c.plain);
     }
     if (c.cry == Cry::kInPlace) {
-      EXPECT_EQ(ReadFile(Path("doc.cry")), cry_);
+      EXPECT_EQ(ReadFile(Path("doc.cry")), cry);
       EXPECT_FALSE(Trashed(Path("doc.cry")));
     } else {
       EXPECT_FALSE(fs::exists(Path("doc.cry")));
-      EXPECT_EQ(Trashed(Path("doc.cry")), cry_);
+      EXPECT_EQ(Trashed(Path("doc.cry")), cry);
     }
     // Back to the start for the next case.
     fs::remove(Path("doc"));
-    WriteFile(Path("doc.cry"), cry_);
     fs::remove_all(trash_);
   }
 }

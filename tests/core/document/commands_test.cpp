@@ -124,7 +124,7 @@ TEST_F(CommandsTest, CommandsThatChangeTheCurrentFolderListItAgain) {
 }
 
 TEST_F(CommandsTest, FailedDecryptionKeepsEverythingAndExistingOutputIsAskedFor) {
-  WriteFile(folder / "abc.dat", std::string(32, 'q'));
+  WriteFile(folder / "abc.dat", "0123456789abcdefghijklmnopqrstuv");
   WriteFile(folder / "abc", "precious");
   ui.pickedFiles = {(folder / "abc.dat").u8string()};
   ui.yesNoAnswers = {true};
@@ -132,6 +132,13 @@ TEST_F(CommandsTest, FailedDecryptionKeepsEverythingAndExistingOutputIsAskedFor)
   EXPECT_EQ(ui.LastStatus(), "File NOT decrypted, wrong password.");
   EXPECT_EQ(ReadFile(folder / "abc"), "precious");
   EXPECT_TRUE(fs::exists(folder / "abc.dat"));
+  // Blocks of one repeated byte are no cipher's output: no password is even tried.
+  WriteFile(folder / "abc.dat", std::string(32, 'q'));
+  ui.pickedFiles = {(folder / "abc.dat").u8string()};
+  ui.yesNoAnswers = {true};
+  doc->OnCommand(ID_DECRYPT_FILE);
+  EXPECT_EQ(ui.LastStatus(), "File NOT decrypted: abc.dat is not a Veilmark encrypted file.");
+  EXPECT_EQ(ReadFile(folder / "abc"), "precious");
 
   WriteFile(folder / "x", "plain");
   WriteFile(folder / "x.cry", "existing");
@@ -237,16 +244,25 @@ TEST_F(CommandsTest, ChanceFitsAreReportedAndNeverCostTheFile) {
     crypto::PasswordSlots slots;
     const char* status;
     bool cryStays;
+    bool decrypted;
   } cases[] = {
       {{"wrong-607", "", "", "", ""},
        "File possibly decrypted: a wrong password passes its check 1 time in 256, so check "
        "doc. The .cry file is in the trash.",
-       false},
+       false,
+       true},
       {{"wrong-607", "", "", "", "wrong-665"},
        "File NOT decrypted: more than one password fits doc.cry, so the right one cannot be "
        "told. The file was left as it is: decrypt it with only its own password defined.",
+       true,
+       false},
+      // The right key's longer padding is the likelier fit, yet only a choice.
+      {{"right-password", "", "", "", "wrong-665"},
+       "File possibly decrypted: more than one password fits doc.cry, so check doc. The .cry "
+       "file was kept.",
+       true,
        true},
-      {{"", "right-password", "", "", ""}, "File decrypted successfully.", false},
+      {{"", "right-password", "", "", ""}, "File decrypted successfully.", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
@@ -256,7 +272,7 @@ TEST_F(CommandsTest, ChanceFitsAreReportedAndNeverCostTheFile) {
     doc->OnCommand(ID_DECRYPT_FILE);
     EXPECT_EQ(ui.LastStatus(), c.status);
     EXPECT_EQ(fs::exists(folder / "doc.cry"), c.cryStays);
-    EXPECT_EQ(fs::exists(folder / "doc"), !c.cryStays);
+    EXPECT_EQ(fs::exists(folder / "doc"), c.decrypted);
     fs::remove(folder / "doc");
   }
 
@@ -347,6 +363,25 @@ TEST_F(CommandsTest, FolderCommandsSayWhyAFileWasNotDone) {
   }
   EXPECT_EQ(ui.LastStatus(),
             "File NOT decrypted: cannot write " + (work / "big.bin").u8string() + ".");
+  EXPECT_TRUE(fs::exists(work / "big.bin.cry"));
+
+  // Links are refused: encrypting one would delete the link and leave the plain text it
+  // points to, decrypting one would trash only the link.
+  WriteFile(work / "target.txt", "plain");
+  fs::create_symlink(work / "target.txt", work / "link.txt");
+  fs::create_symlink(work / "big.bin.cry", work / "alias.cry");
+  ui.pickedFiles = {(work / "link.txt").u8string()};
+  doc->OnCommand(ID_ENCRYPT_FILE);
+  EXPECT_EQ(ui.LastMessage(),
+            "File encryption error.\n\nlink.txt is a symbolic link: it and the file it points to "
+            "were left as they are. Select the file itself.");
+  ui.pickedFiles = {(work / "alias.cry").u8string()};
+  doc->OnCommand(ID_DECRYPT_FILE);
+  EXPECT_EQ(ui.LastStatus(),
+            "File NOT decrypted: alias.cry is a symbolic link. Select the file it points to.");
+  EXPECT_TRUE(fs::is_symlink(work / "link.txt") && fs::is_symlink(work / "alias.cry"));
+  EXPECT_FALSE(fs::exists(work / "link.txt.cry") || fs::exists(work / "alias"));
+  EXPECT_EQ(ReadFile(work / "target.txt"), "plain");
   EXPECT_TRUE(fs::exists(work / "big.bin.cry"));
 }
 #else

@@ -88,5 +88,21 @@ TEST(Flows, ExtractTargets) {
   EXPECT_EQ(ExtractTargetPath(folder.path(), "../../etc/passwd").parent_path(), folder.path());
 }
 
+// A hidden file written to a folder is the owner's alone, whatever the umask, and no later scan
+// takes it for a temporary file left by a killed writer.
+TEST(Flows, ExtractedFileIsPrivateAndOutlivesScans) {
+  TempFolder folder;
+  const fs::path target = ExtractTargetPath(folder.path(), ".AAAAAAAAAAAA.vmtmp");
+  ASSERT_EQ(WriteExtractedFile(target, "secret", false), base::CommitResult::kOk);
+  fs::last_write_time(target, fs::file_time_type::clock::now() - std::chrono::hours(1));
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write);
+#endif
+  std::error_code error;
+  EXPECT_EQ(ListImageFolder(folder.path(), error).fileCount, 1);
+  EXPECT_EQ(ReadFile(target), "secret");
+}
+
 }  // namespace
 }  // namespace veilmark::test

@@ -350,8 +350,8 @@ TEST_F(HideTest, LossyCopyOfACarrierIsSavedOnlyWhenConfirmed) {
   EXPECT_TRUE(ui.questions.empty());
 }
 
-// Names and messages come from the image: the status line and the panel show their
-// control and bidirectional characters as visible text.
+// Names and messages come from the image: a name loses its control and bidirectional
+// characters, and the panel shows those of a message as visible text.
 TEST_F(HideTest, HiddenNamesAndMessagesAreShownVisibly) {
   HideFileAndSave("evil\xE2\x80\xAEtxt.exe", "payload");
   WritePng(folder / "Note.png", 100, 100);
@@ -363,8 +363,8 @@ TEST_F(HideTest, HiddenNamesAndMessagesAreShownVisibly) {
   DetectAll();
 
   doc->OnThumbnailSelected(IndexOf("carrier_steg.png"));
-  EXPECT_EQ(ui.LastStatus(), "evil<U+202E>txt.exe (hidden file) Use File/Extract");
-  EXPECT_EQ(ui.panelCaption, "evil<U+202E>txt.exe (hidden file) Use File/Extract");
+  EXPECT_EQ(ui.LastStatus(), "evil_txt.exe (hidden file) Use File/Extract");
+  EXPECT_EQ(ui.panelCaption, "evil_txt.exe (hidden file) Use File/Extract");
   doc->OnThumbnailSelected(IndexOf("note_steg.png"));
   ASSERT_GT(ui.panelMessage.size(), 22u);
   EXPECT_EQ(ui.panelMessage.substr(22), "\r\n\r\ntitle\\x1B]0;owned\\x07\r\nnext<U+2066>line\r\n");

@@ -49,6 +49,14 @@ TEST_F(SettingsFileTest, FileAndFolderAreTheOwnersOnly) {
   ASSERT_TRUE(settings->Flush());
   EXPECT_EQ(Mode(Path("profile")), 0700u);
   EXPECT_EQ(Mode(File()), 0600u);
+
+  // A file someone made readable to others is private again once passwords are written.
+  ASSERT_EQ(::chmod(File().c_str(), 0644), 0);
+  settings = OpenSettingsFile(File());
+  settings->WriteString("PasswordCry02", "secret-two");
+  ASSERT_TRUE(settings->Flush());
+  EXPECT_EQ(Mode(File()), 0600u);
+  EXPECT_EQ(OpenSettingsFile(File())->GetString("PasswordCry02"), "secret-two");
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "core/stego/hidden_name.h"
 
+#include "core/base/atomic_file.h"
+
 #include <gtest/gtest.h>
 
 namespace veilmark::stego {
@@ -12,9 +14,14 @@ TEST(HiddenName, Sanitise) {
   } cases[] = {
       {"report.TXT", "report.TXT"},
       {"photo 1.png", "photo 1.png"},
-      {".profile", ".profile"},
-      {"../../etc/passwd", ".._.._etc_passwd"},
-      {"..\\..\\boot.ini", ".._.._boot.ini"},
+      // No hidden files, no shell start-up files, none of our writers' temporary names.
+      {".profile", "_profile"},
+      {".bashrc", "_bashrc"},
+      {" ..ssh", "__ssh"},
+      {".AAAAAAAAAAAA.vmtmp", "_AAAAAAAAAAAA.vmtmp"},
+      {"a.b.", "a.b"},
+      {"../../etc/passwd", "___.._etc_passwd"},
+      {"..\\..\\boot.ini", "___.._boot.ini"},
       {"/abs", "_abs"},
       {"C:\\x.bin", "C__x.bin"},
       {"a:stream", "a_stream"},
@@ -36,10 +43,24 @@ TEST(HiddenName, Sanitise) {
       {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
       // Not UTF-8: code-page names, which Windows could not create as they are.
       {"caf\xE9.txt", "caf\xC3\xA9.txt"},
-      {"\x80 \x9F\x81\xFF", "\xE2\x82\xAC \xC5\xB8\xC2\x81\xC3\xBF"},
+      {"\x80 \x9F\x81\xFF", "\xE2\x82\xAC \xC5\xB8_\xC3\xBF"},  // 0x81: a C1 control
       {"cut\xC3", "cut\xC3\x83"},
+      // Bidirectional and C1 controls would show "invoice<U+202E>gnp.exe" as "invoiceexe.png".
+      {"invoice\xE2\x80\xAEgnp.exe", "invoice_gnp.exe"},
+      {"a\xE2\x80\x8F"
+       "b\xE2\x81\xA6"
+       "c\xE2\x81\xA9"
+       "d\xD8\x9C",
+       "a_b_c_d_"},
+      {"line\xE2\x80\xA8sep\xC2\x85.txt", "line_sep_.txt"},
+      {"\xE2\x80\xAE.exe", "_.exe"},
+      {"na\xC3\xAFve \xE6\x97\xA5\xE6\x9C\xAC.txt", "na\xC3\xAFve \xE6\x97\xA5\xE6\x9C\xAC.txt"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SanitizeHiddenName(c.raw), c.safe) << c.raw;
+  for (const auto& c : cases) {
+    const std::string safe = SanitizeHiddenName(c.raw);
+    EXPECT_EQ(safe, c.safe) << c.raw;
+    EXPECT_FALSE(base::IsTemporaryFileName(safe)) << c.raw;
+  }
 }
 
 }  // namespace
