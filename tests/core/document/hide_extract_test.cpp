@@ -85,6 +85,56 @@ TEST_F(HideTest, HiddenFileIsFoundAndExtracted) {
   EXPECT_EQ(ReadFile(folder / "data.bin"), "mine");
 }
 
+// A file that takes the target's name after the free-name check (here: while the busy cursor
+// of the write comes up) is not replaced unless the user agrees when asked again.
+TEST_F(HideTest, TargetAppearingAfterTheCheckIsNotReplacedUnasked) {
+  HideFileAndSave("data.bin", "hidden bytes");
+  doc->OpenFolder(folder.str());
+  DetectAll();
+  const int steg = IndexOf("carrier_steg.png");
+  for (const bool agree : {false, true}) {
+    SCOPED_TRACE(agree ? "replace agreed" : "replace refused");
+    fs::remove(folder / "data.bin");
+    doc->OnThumbnailSelected(steg);
+    ui.questions.clear();
+    ui.statusTexts.clear();
+    ui.yesNoAnswers = {agree};
+    int busyStarts = 0;
+    // The first busy cursor covers reading the payload, the second one the write.
+    ui.onBusy = [&](bool busy) {
+      if (busy && ++busyStarts == 2) WriteFile(folder / "data.bin", "appeared meanwhile");
+    };
+    doc->OnCommand(ID_FILE_EXTRACT_HIDDEN);
+    ui.onBusy = nullptr;
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("data.bin already exists"), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "data.bin"), agree ? "hidden bytes" : "appeared meanwhile");
+    EXPECT_EQ(ui.LastStatus() == "File successfully extracted", agree);
+  }
+}
+
+TEST_F(HideTest, HiddenImageTargetAppearingAfterTheCheckIsNotReplacedUnasked) {
+  TempFolder elsewhere;
+  WritePng(elsewhere / "inner.png", 10, 10, 99);
+  WritePng(folder / "outer.png", 200, 200);
+  OpenAndSelect("outer.png");
+  doc->SetFileToHide((elsewhere / "inner.png").u8string());
+  doc->OnCommand(ID_HIDE_FILE);
+  ASSERT_TRUE(doc->SaveImageAs("png"));
+  doc->OpenFolder(folder.str());
+  DetectAll();
+  doc->OnThumbnailSelected(IndexOf("outer_steg.png"));
+  ASSERT_EQ(doc->WorkingImage()->Width(), 10);
+  ui.questions.clear();
+  ui.onBusy = [&](bool busy) {
+    if (busy && !fs::exists(folder / "inner.png")) WriteFile(folder / "inner.png", "mine");
+  };
+  doc->OnCommand(ID_FILE_EXTRACT_HIDDEN);
+  ui.onBusy = nullptr;
+  EXPECT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ReadFile(folder / "inner.png"), "mine");
+}
+
 TEST_F(HideTest, AnalysisLooksAtTheWorkingImageWithItsFreshPayload) {
   EXPECT_FALSE(doc->IsCommandEnabled(ID_HIDE_ANALYSE)) << "no image shown";
   doc->OnCommand(ID_HIDE_ANALYSE);
