@@ -91,6 +91,9 @@ class CLumicraftDoc {
   void OnHideFile();
   void OnHideMessage();
   bool EmbedFile(const std::string& filePath, const std::string& password);
+  // Hides `bytes` under `name`; `shownPath` names them in the capacity message.
+  bool EmbedBytes(const std::string& name, const std::string& shownPath, const std::string& bytes,
+                  const std::string& password);
   double MeasureImageEntropy();
   void OnSelectFileToHide();
   void OnUnselectFileToHide();

@@ -26,8 +26,9 @@ class HideTest : public DocumentTest {
     ASSERT_TRUE(doc->IsCommandEnabled(ID_HIDE_FILE));
     doc->OnCommand(ID_HIDE_FILE);
     ASSERT_EQ(ui.messages.size(), 1u);
+    // The slot is named, never the password.
     ASSERT_EQ(ui.LastMessage().rfind(">>>> Steganography image generated <<<<\n\nPassword used: "
-                                     "linden-harbour-2291\nPixels processed: ",
+                                     "slot 1\nPixels processed: ",
                                      0),
               0u)
         << ui.LastMessage();
@@ -257,11 +258,12 @@ TEST_F(HideTest, NoPrivateTemporaryFolderIsRefusedNotSharedOne) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.LastMessage().find("could not create a private folder"), std::string::npos);
 
+  // A message is hidden straight from memory: it needs no temporary file, so no folder either.
   doc->OnThumbnailSelected(IndexOf("outer.png"));
   doc->SetMessageToHide("Hello");
   doc->OnCommand(ID_HIDE_MESSAGE);
   EXPECT_EQ(ui.messages.size(), 2u);
-  EXPECT_FALSE(doc->PayloadJustEmbedded());
+  EXPECT_TRUE(doc->PayloadJustEmbedded()) << ui.LastMessage();
 }
 #endif
 
@@ -314,6 +316,15 @@ TEST_F(HideTest, RefusalsAndUndo) {
   doc->OnHideMessage();
   EXPECT_EQ(ui.LastMessage(),
             "The text message to hide is not defined.\nUse option 'Hide/Enter message to hide'");
+
+  // A message too long for the image is named as the text file it would be hidden as.
+  doc->SetMessageToHide(std::string(1100, 'm'));
+  doc->OnHideMessage();
+  EXPECT_EQ(ui.LastMessage().rfind(
+                "There isn't enough storage capacity on the image to hide this file:\nsmall.txt\n\n",
+                0),
+            0u)
+      << ui.LastMessage();
 }
 
 // Every save format asks before it replaces a file; No writes nothing and reports nothing.
