@@ -1,6 +1,8 @@
 // encrypt, decrypt, msg-encrypt and msg-decrypt.
 #include "cli/cli.h"
 #include "cli/password_input.h"
+#include "cli/progress.h"
+#include "core/base/text_util.h"
 #include "core/base/atomic_file.h"
 #include "core/crypto/files.h"
 #include "core/crypto/message.h"
@@ -24,6 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using crypto::FileStatus;
+
+const Option kMessageRawOption{"--raw", "",
+                               "write the message's bytes as they are, also to a terminal"};
 
 std::string Reason(FileStatus status, const fs::path& input, const fs::path& output) {
   switch (status) {
@@ -201,6 +206,13 @@ int RunMessageDecrypt(const Invocation& inv) {
     PrintError("Message NOT decrypted, wrong password.");
     return kExitFailed;
   }
+  // Whoever encrypted the message chose its bytes: on a terminal it may break lines but
+  // never send escape sequences or reorder the text, as extract shows hidden messages.
+  if (StdoutIsTerminal() && !inv.Has(kMessageRawOption.name)) {
+    std::string visible = VisibleText(*text, true);
+    std::fill(text->begin(), text->end(), '\0');
+    text->swap(visible);
+  }
   std::cout << *text;
   if (text->back() != '\n') std::cout << "\n";
   std::fill(text->begin(), text->end(), '\0');
@@ -215,6 +227,8 @@ void AddCryptoCommands(std::vector<Command>& commands) {
   const Option noPasswordStdin{PasswordStdinOption().name, "",
                                "not available: standard input carries the message"};
   const std::vector<Option> messageOptions{PasswordFileOption(), noPasswordStdin};
+  std::vector<Option> decryptOptions = messageOptions;
+  decryptOptions.push_back(kMessageRawOption);
   commands.push_back(
       {"encrypt", "FILE...", "Encrypt files into .cry files",
        "Each FILE becomes FILE.cry, encrypted with the first password. The plain file is\n"
@@ -247,9 +261,10 @@ void AddCryptoCommands(std::vector<Command>& commands) {
       {"msg-decrypt", "", "Decrypt a hexadecimal block from standard input",
        "Reads a message block from standard input (spaces, line breaks and lower-case\n"
        "digits are fine) and writes the time it was encrypted and the message to standard\n"
-       "output, trying every password in order.\n\n" +
+       "output, trying every password in order. On a terminal the message's control and\n"
+       "bidirectional characters are shown as \\xNN and <U+NNNN> (--raw: as they are).\n\n" +
            std::string(kPasswordNote),
-       messageOptions, 0, 0, RunMessageDecrypt});
+       decryptOptions, 0, 0, RunMessageDecrypt});
 }
 
 }  // namespace veilmark::cli

@@ -303,6 +303,33 @@ TEST_F(CliTest, MessagesRoundTrip) {
   EXPECT_EQ(Run("msg-decrypt --password-file pw", " \n").code, 1);
 }
 
+// A decrypted message goes to a terminal as extract shows a hidden one: its escape sequences
+// made visible; --raw and a redirected output get the bytes.
+TEST_F(CliTest, DecryptedMessageSendsNoEscapeSequencesToATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script";
+  Passwords("msg-pass\n");
+  const std::string message = "title\x1b]0;owned\x07 \x1b[31mred";
+  const Result enc = Run("msg-encrypt --password-file pw", message);
+  ASSERT_EQ(enc.code, 0) << enc.err;
+  WriteFile(Path("block"), enc.out);
+  const std::string tty = "script -qec '%s' /dev/null";
+  const struct {
+    std::string args, wrap;
+    bool raw;
+  } cases[] = {
+      {"msg-decrypt --password-file pw < block", tty, false},
+      {"msg-decrypt --raw --password-file pw < block", tty, true},
+      {"msg-decrypt --password-file pw < block", "%s", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args + " in " + c.wrap);
+    const Result r = Run(c.args, "", c.wrap);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Contains(r.out, message), c.raw) << r.out;
+    EXPECT_EQ(Contains(r.out, "title\\x1B]0;owned\\x07 \\x1B[31mred"), !c.raw) << r.out;
+  }
+}
+
 // "--" ends the options; an option given twice is refused before anything happens, whichever
 // value would have won.
 TEST_F(CliTest, DoubleDashEndsOptionsAndRepeatsAreRefused) {
