@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -116,8 +117,17 @@ int RunDecrypt(const Invocation& inv) {
   if (!ring) return exitCode;
   const crypto::FileOptions options{inv.Has(ForceOption().name)};
   StaleTemporaryCleaner cleaner;
+  struct Decrypted {
+    fs::path input, output;
+    bool possibly;
+  };
+  std::vector<Decrypted> decrypted;
+  std::set<fs::path> seen;
   for (const std::string& name : inv.operands) {
     const fs::path input = fs::u8path(name);
+    std::error_code ec;
+    // A file named twice is decrypted once: its .cry goes to the trash once.
+    if (!seen.insert(fs::weakly_canonical(input, ec)).second && !ec) continue;
     if (!crypto::HasCryExtension(input)) {
       PrintError(Quoted(input) + ": not a .cry file");
       exitCode = kExitFailed;
@@ -137,16 +147,28 @@ int RunDecrypt(const Invocation& inv) {
       exitCode = kExitFailed;
       continue;
     }
-    const bool keep = inv.Has(kKeepOption.name);
-    std::string why;
-    const bool refused = !keep && !crypto::MoveToTrash(input, &why);
+    decrypted.push_back({input, output, result.Possibly()});
+  }
+  // The .cry files go to the trash together once everything is decrypted: where the
+  // Recycle Bin cannot take some of them, Windows asks once for the run, not per file.
+  const bool keep = inv.Has(kKeepOption.name);
+  std::vector<std::string> whys(decrypted.size());
+  std::vector<bool> trashed(decrypted.size(), false);
+  if (!keep) {
+    std::vector<fs::path> cryFiles;
+    for (const Decrypted& d : decrypted) cryFiles.push_back(d.input);
+    trashed = crypto::MoveAllToTrash(cryFiles, whys);
+  }
+  for (std::size_t i = 0; i < decrypted.size(); ++i) {
+    const Decrypted& d = decrypted[i];
+    const bool refused = !keep && !trashed[i];
     if (refused) {
-      PrintError(Quoted(input) + ": decrypted to " + Quoted(output) +
-                 ", but the .cry file was kept: the trash could not take it: " + why);
+      PrintError(Quoted(d.input) + ": decrypted to " + Quoted(d.output) +
+                 ", but the .cry file was kept: the trash could not take it: " + whys[i]);
       exitCode = kExitFailed;
     }
-    if (result.Possibly()) {
-      std::cerr << Quoted(input) << " -> " << Quoted(output)
+    if (d.possibly) {
+      std::cerr << Quoted(d.input) << " -> " << Quoted(d.output)
                 << ": File possibly decrypted: a wrong password passes its check 1 time in 256, "
                    "so check it; "
                 << (keep || refused ? "the .cry file was kept." : "the .cry file is in the trash.")
@@ -154,7 +176,7 @@ int RunDecrypt(const Invocation& inv) {
       continue;
     }
     if (refused) continue;
-    std::cerr << Quoted(input) << " -> " << Quoted(output) << ": File decrypted successfully."
+    std::cerr << Quoted(d.input) << " -> " << Quoted(d.output) << ": File decrypted successfully."
               << std::endl;
   }
   return exitCode;

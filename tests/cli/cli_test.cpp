@@ -148,6 +148,39 @@ TEST_F(CliTest, EncryptThenDecryptReplacesFiles) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"big.bin", "empty", "name with space.txt", "pw"}));
 }
 
+// The .cry files of one run go to the trash together once all are decrypted (on Windows one
+// question for the run where the Recycle Bin cannot take them); each one the trash refuses
+// is kept and named, and a file named twice is decrypted once.
+TEST_F(CliTest, DecryptedRunTrashesItsCryFilesTogether) {
+  Passwords("first-pass\n");
+  for (const char* name : {"a", "b", "c"}) WriteFile(Path(name), name);
+  ASSERT_EQ(Run("encrypt --password-file pw a b c").code, 0);
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked ? "trash blocked" : "trash open");
+    if (blocked) {
+      fs::create_directories(home_ / "data");
+      WriteFile(home_ / "data" / "Trash", "not a folder");
+    }
+    const Result r = Run("decrypt --password-file pw a.cry b.cry ./a.cry c.cry");
+    EXPECT_EQ(r.code, blocked ? 1 : 0) << r.err;
+    for (const char* name : {"a", "b", "c"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ReadFile(Path(name)), name);
+      const std::string cry = std::string(name) + ".cry";
+      EXPECT_EQ(fs::exists(Path(cry)), blocked);
+      EXPECT_EQ(fs::exists(home_ / "data" / "Trash" / "files" / cry), !blocked);
+      EXPECT_EQ(Contains(r.err, "'" + cry + "': decrypted to '" + name +
+                                    "', but the .cry file was kept: the trash could not take it"),
+                blocked)
+          << r.err;
+    }
+    EXPECT_FALSE(Contains(r.err, "already exists")) << r.err;
+    std::error_code ec;
+    fs::remove_all(home_ / "data", ec);
+    for (const char* name : {"a", "b", "c"}) fs::remove(Path(name), ec);
+  }
+}
+
 TEST_F(CliTest, PasswordsFromStandardInput) {
   WriteFile(Path("doc.txt"), "content");
   EXPECT_EQ(Run("encrypt --password-stdin doc.txt", "stdin-pass\r\n").code, 0);
