@@ -4,6 +4,7 @@
 
 #include <wx/image.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,9 +20,42 @@ namespace app {
 
 inline constexpr int kKindPlain = 10;
 
+// A thumbnail as plain RGB bytes. wxImage shares its data through a reference count that is
+// not thread-safe, so the workers hand these to the user-interface thread, which alone
+// makes wxImages of them.
+struct ThumbnailPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;  // width * height * 3
+
+  ThumbnailPixels() = default;
+  // A white picture.
+  ThumbnailPixels(int w, int h)
+      : width(w), height(h), rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 255) {}
+  // A copy of `image`'s colours; the image may then be dropped on this thread.
+  static ThumbnailPixels Of(const wxImage& image) {
+    ThumbnailPixels pixels;
+    if (!image.IsOk()) return pixels;
+    pixels.width = image.GetWidth();
+    pixels.height = image.GetHeight();
+    const unsigned char* data = image.GetData();
+    pixels.rgb.assign(data, data + static_cast<std::size_t>(pixels.width) *
+                                       static_cast<std::size_t>(pixels.height) * 3);
+    return pixels;
+  }
+  bool IsOk() const { return width > 0 && height > 0; }
+  // A new image of its own; call on the user-interface thread.
+  wxImage ToImage() const {
+    if (!IsOk()) return wxImage();
+    wxImage image(width, height, false);
+    std::memcpy(image.GetData(), rgb.data(), rgb.size());
+    return image;
+  }
+};
+
 // One finished thumbnail: the 150 x 135 picture and the kind detection found.
 struct ThumbnailResult {
-  wxImage thumb;
+  ThumbnailPixels thumb;
   int kind = kKindPlain;
 };
 

@@ -62,7 +62,8 @@ class DocumentAdapter final : public AppDocument {
           image::ScanImageFile(std::filesystem::u8path(path), *keyring, true, buffers);
       ThumbnailResult result;
       result.kind = scanned.kind;
-      result.thumb = std::move(scanned.thumbnail);
+      // Bytes only: the wxImage made here never leaves this thread.
+      result.thumb = ThumbnailPixels::Of(scanned.thumbnail);
       return result;
     };
   }

@@ -82,7 +82,8 @@ void ThumbnailBuilder::Work(const std::shared_ptr<Job>& job) {
     }
     if (job->stop) break;
     const int index = static_cast<int>(i);
-    // wxImage's reference count is not thread-safe: the task takes the only reference.
+    // The result is plain bytes (no wxImage, whose reference count is not thread-safe),
+    // moved into the task: the user-interface thread gets the only copy.
     auto shared = std::make_shared<ThumbnailResult>(std::move(result));
     Deliver(job->generation, [job, index, shared] { job->onThumbnail(index, std::move(*shared)); });
   }

@@ -113,7 +113,7 @@ void CLumicraftView::StopThumbnailBuilder() {
 
 void CLumicraftView::OnThumbnail(int index, ThumbnailResult result) {
   if (index < 0 || index >= GetItemCount()) return;
-  if (result.thumb.IsOk()) SetThumbnail(index, wxBitmap(result.thumb));
+  if (result.thumb.IsOk()) SetThumbnail(index, wxBitmap(result.thumb.ToImage()));
   doc_.SetImageKind(index, result.kind);
   if (result.kind > kKindPlain) SetFlagged(m_nFlagged + 1);
   ++done_;

@@ -1,6 +1,8 @@
 // encrypt, decrypt, msg-encrypt and msg-decrypt.
 #include "cli/cli.h"
 #include "cli/password_input.h"
+#include "cli/progress.h"
+#include "core/base/text_util.h"
 #include "core/base/atomic_file.h"
 #include "core/crypto/files.h"
 #include "core/crypto/message.h"
@@ -12,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -24,6 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using crypto::FileStatus;
+
+const Option kMessageRawOption{"--raw", "",
+                               "write the message's bytes as they are, also to a terminal"};
 
 std::string Reason(FileStatus status, const fs::path& input, const fs::path& output) {
   switch (status) {
@@ -117,8 +123,17 @@ int RunDecrypt(const Invocation& inv) {
   if (!ring) return exitCode;
   const crypto::FileOptions options{inv.Has(ForceOption().name)};
   StaleTemporaryCleaner cleaner;
+  struct Decrypted {
+    fs::path input, output;
+    bool possibly, chosen;
+  };
+  std::vector<Decrypted> decrypted;
+  std::set<fs::path> seen;
   for (const std::string& name : inv.operands) {
     const fs::path input = fs::u8path(name);
+    std::error_code ec;
+    // A file named twice is decrypted once: its .cry goes to the trash once.
+    if (!seen.insert(fs::weakly_canonical(input, ec)).second && !ec) continue;
     if (!crypto::HasCryExtension(input)) {
       PrintError(Quoted(input) + ": not a .cry file");
       exitCode = kExitFailed;
@@ -138,27 +153,50 @@ int RunDecrypt(const Invocation& inv) {
       exitCode = kExitFailed;
       continue;
     }
-    // A choice between several fitting keys may have gone wrong: the .cry file stays.
-    const bool keep = inv.Has(kKeepOption.name) || result.Chosen();
-    std::string why;
-    const bool refused = !keep && !crypto::MoveToTrash(input, &why);
+    decrypted.push_back({input, output, result.Possibly(), result.Chosen()});
+  }
+  // The .cry files go to the trash together once everything is decrypted: where the
+  // Recycle Bin cannot take some of them, Windows asks once for the run, not per file. A
+  // choice between several fitting keys may have gone wrong: that .cry file stays.
+  const bool keepAll = inv.Has(kKeepOption.name);
+  std::vector<std::string> whys(decrypted.size());
+  std::vector<bool> trashed(decrypted.size(), false);
+  if (!keepAll) {
+    std::vector<fs::path> cryFiles;
+    std::vector<std::size_t> index;
+    for (std::size_t i = 0; i < decrypted.size(); ++i) {
+      if (decrypted[i].chosen) continue;
+      cryFiles.push_back(decrypted[i].input);
+      index.push_back(i);
+    }
+    std::vector<std::string> cryWhys(cryFiles.size());
+    const std::vector<bool> cryTrashed = crypto::MoveAllToTrash(cryFiles, cryWhys);
+    for (std::size_t k = 0; k < index.size(); ++k) {
+      trashed[index[k]] = cryTrashed[k];
+      whys[index[k]] = cryWhys[k];
+    }
+  }
+  for (std::size_t i = 0; i < decrypted.size(); ++i) {
+    const Decrypted& d = decrypted[i];
+    const bool keep = keepAll || d.chosen;
+    const bool refused = !keep && !trashed[i];
     if (refused) {
-      PrintError(Quoted(input) + ": decrypted to " + Quoted(output) +
-                 ", but the .cry file was kept: the trash could not take it: " + why);
+      PrintError(Quoted(d.input) + ": decrypted to " + Quoted(d.output) +
+                 ", but the .cry file was kept: the trash could not take it: " + whys[i]);
       exitCode = kExitFailed;
     }
-    if (result.Possibly()) {
-      std::cerr << Quoted(input) << " -> " << Quoted(output)
-                << (result.Chosen() ? ": File possibly decrypted: more than one password fits "
-                                      "it, so check it; "
-                                    : ": File possibly decrypted: a wrong password passes its "
-                                      "check 1 time in 256, so check it; ")
+    if (d.possibly) {
+      std::cerr << Quoted(d.input) << " -> " << Quoted(d.output)
+                << (d.chosen ? ": File possibly decrypted: more than one password fits it, so "
+                               "check it; "
+                             : ": File possibly decrypted: a wrong password passes its check 1 "
+                               "time in 256, so check it; ")
                 << (keep || refused ? "the .cry file was kept." : "the .cry file is in the trash.")
                 << std::endl;
       continue;
     }
     if (refused) continue;
-    std::cerr << Quoted(input) << " -> " << Quoted(output) << ": File decrypted successfully."
+    std::cerr << Quoted(d.input) << " -> " << Quoted(d.output) << ": File decrypted successfully."
               << std::endl;
   }
   return exitCode;
@@ -210,6 +248,13 @@ int RunMessageDecrypt(const Invocation& inv) {
     PrintError("Message NOT decrypted, wrong password.");
     return kExitFailed;
   }
+  // Whoever encrypted the message chose its bytes: on a terminal it may break lines but
+  // never send escape sequences or reorder the text, as extract shows hidden messages.
+  if (StdoutIsTerminal() && !inv.Has(kMessageRawOption.name)) {
+    std::string visible = VisibleText(*text, true);
+    std::fill(text->begin(), text->end(), '\0');
+    text->swap(visible);
+  }
   std::cout << *text;
   if (text->back() != '\n') std::cout << "\n";
   std::fill(text->begin(), text->end(), '\0');
@@ -224,6 +269,8 @@ void AddCryptoCommands(std::vector<Command>& commands) {
   const Option noPasswordStdin{PasswordStdinOption().name, "",
                                "not available: standard input carries the message"};
   const std::vector<Option> messageOptions{PasswordFileOption(), noPasswordStdin};
+  std::vector<Option> decryptOptions = messageOptions;
+  decryptOptions.push_back(kMessageRawOption);
   commands.push_back(
       {"encrypt", "FILE...", "Encrypt files into .cry files",
        "Each FILE becomes FILE.cry, encrypted with the first password. The plain file is\n"
@@ -262,9 +309,10 @@ void AddCryptoCommands(std::vector<Command>& commands) {
       {"msg-decrypt", "", "Decrypt a hexadecimal block from standard input",
        "Reads a message block from standard input (spaces, line breaks and lower-case\n"
        "digits are fine) and writes the time it was encrypted and the message to standard\n"
-       "output, trying every password in order.\n\n" +
+       "output, trying every password in order. On a terminal the message's control and\n"
+       "bidirectional characters are shown as \\xNN and <U+NNNN> (--raw: as they are).\n\n" +
            std::string(kPasswordNote),
-       messageOptions, 0, 0, RunMessageDecrypt});
+       decryptOptions, 0, 0, RunMessageDecrypt});
 }
 
 }  // namespace veilmark::cli

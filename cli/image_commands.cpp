@@ -21,12 +21,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace veilmark::cli {
 
@@ -131,21 +137,34 @@ int MakePayload(const Invocation& inv, const std::string& listedName, std::uint3
   if (const std::string* message = inv.Value("--message")) {
     text = *message;
   } else if (const std::string* messageFile = inv.Value("--message-file")) {
+    // "-" is standard input: the message then appears neither on the command line nor in
+    // a file.
+    const bool fromStdin = *messageFile == "-";
     const fs::path path = fs::u8path(*messageFile);
+    const std::string shown = fromStdin ? std::string("standard input") : Quoted(path);
     base::InputFile in;
-    if (!in.Open(path)) {
-      PrintError(Quoted(path) + ": cannot read the message file");
+    if (fromStdin) {
+#ifdef _WIN32
+      _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    } else if (!in.Open(path)) {
+      PrintError(shown + ": cannot read the message file");
       return kExitFailed;
     }
+    const auto read = [&](char* data, std::size_t size) -> std::ptrdiff_t {
+      if (!fromStdin) return in.ReadFull(data, size);
+      const std::size_t n = std::fread(data, 1, size, stdin);
+      return std::ferror(stdin) ? -1 : static_cast<std::ptrdiff_t>(n);
+    };
     // Read in pieces and given up once the text alone outgrows the image, so that a huge
     // file is never loaded. Line ends as typed in the desktop's dialog (LF), without the
     // final one every editor adds.
     char piece[1 << 16];
     for (;;) {
-      const std::ptrdiff_t n = in.ReadFull(piece, sizeof piece);
+      const std::ptrdiff_t n = read(piece, sizeof piece);
       if (n < 0) {
         Wipe(text);
-        PrintError(Quoted(path) + ": cannot read the message file");
+        PrintError(shown + ": cannot read the message file");
         return kExitFailed;
       }
       for (std::ptrdiff_t i = 0; i < n; ++i)
@@ -180,6 +199,11 @@ int RunHide(const Invocation& inv) {
     return UsageError(inv.command, "give one of --file, --message and --message-file");
   if (const std::string* message = inv.Value("--message"); message && message->empty())
     return UsageError(inv.command, "The text message to hide is not defined.");
+  if (const std::string* file = inv.Value("--message-file");
+      file && *file == "-" && inv.Has(PasswordStdinOption().name))
+    return UsageError(inv.command,
+                      "--password-stdin cannot be used with --message-file -: the message "
+                      "comes from standard input");
   const std::vector<std::string> lossless{"png", "bmp", "tiff"};
   const std::string* out = inv.Value(kOutOption.name);
   std::string format = "png";
@@ -576,8 +600,10 @@ void AddImageCommands(std::vector<Command>& commands) {
        "--force.\n\n" +
            std::string(kPasswordNote),
        {{"--file", "FILE", "hide FILE under its own name"},
-        {"--message", "TEXT", "hide the message TEXT"},
-        {"--message-file", "FILE", "hide the text of FILE as a message"},
+        {"--message", "TEXT",
+         "hide the message TEXT (other users of this computer and the shell's history can "
+         "read a command line: prefer --message-file)"},
+        {"--message-file", "FILE", "hide the text of FILE as a message; - reads standard input"},
         {"--format", "FORMAT", "png (the default), bmp or tiff"},
         kOutOption,
         ForceOption(),

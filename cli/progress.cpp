@@ -71,6 +71,14 @@ bool StderrIsTerminal() {
 #endif
 }
 
+bool StdoutIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return ::isatty(STDOUT_FILENO) == 1;
+#endif
+}
+
 ProgressLine::ProgressLine(const std::vector<fs::path>& files, bool terminal)
     : terminal_(terminal), start_(std::chrono::steady_clock::now()) {
   if (!terminal_) return;
@@ -85,8 +93,10 @@ ProgressLine::ProgressLine(const std::vector<fs::path>& files, bool terminal)
 
 void ProgressLine::Next(std::size_t index, std::size_t total, const fs::path& file) {
   if (!terminal_) {
-    std::cerr << "[" << index + 1 << "/" << total << "] " << file.filename().u8string()
-              << std::endl;
+    // Made visible like every name in our messages: these lines often end on a terminal
+    // after all (2>&1 | tee), and a name must never send escape sequences there.
+    std::cerr << "[" << index + 1 << "/" << total << "] "
+              << VisibleText(file.filename().u8string()) << std::endl;
     return;
   }
   std::uintmax_t done = 0;

@@ -12,6 +12,7 @@
 namespace veilmark::cli {
 
 bool StderrIsTerminal();
+bool StdoutIsTerminal();
 
 class ProgressLine {
  public:

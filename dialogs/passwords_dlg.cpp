@@ -18,14 +18,19 @@ CPasswordsDlg::CPasswordsDlg(wxWindow* parent, const PasswordsDialogData& data)
   grid->Add(new wxStaticText(this, wxID_ANY, "Encryption"), 0, wxALIGN_CENTER_HORIZONTAL);
   const int editWidth = ConvertDialogToPixels(wxSize(91, 0)).x;
   for (int i = 0; i < 5; ++i) {
-    auto* edit = new wxTextCtrl(this, wxID_ANY, FromUtf8(data.passwords[i]), wxDefaultPosition,
-                                wxSize(editWidth, -1));
-    LimitTextLength(edit, kMaxPasswordLength);
+    const auto slot = static_cast<std::size_t>(i);
+    auto* edits = new wxBoxSizer(wxHORIZONTAL);
+    for (const long style : {long{wxTE_PASSWORD}, 0L}) {
+      auto* edit = new wxTextCtrl(this, wxID_ANY, FromUtf8(data.passwords[i]), wxDefaultPosition,
+                                  wxSize(editWidth, -1), style);
+      LimitTextLength(edit, kMaxPasswordLength);
+      (style != 0 ? masked_ : plain_)[slot] = edit;
+      edits->Add(edit, 1, wxEXPAND);
+    }
     auto* radio = new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                     i == 0 ? wxRB_GROUP : 0);
-    edits_[static_cast<std::size_t>(i)] = edit;
-    radios_[static_cast<std::size_t>(i)] = radio;
-    grid->Add(edit, 1, wxEXPAND);
+    radios_[slot] = radio;
+    grid->Add(edits, 1, wxEXPAND);
     grid->Add(radio, 0, wxALIGN_CENTER);
   }
   // A radio group always has one button set here; an index outside 0..4 shows slot 1,
@@ -38,6 +43,9 @@ CPasswordsDlg::CPasswordsDlg(wxWindow* parent, const PasswordsDialogData& data)
                                 "The five passwords are used to try to decrypt content, but "
                                 "only the selected password will be used to encrypt content.");
   note->Wrap(editWidth + ConvertDialogToPixels(wxSize(60, 0)).x);
+
+  show_ = new wxCheckBox(this, wxID_ANY, "Show passwords");
+  show_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { ShowPasswords(e.IsChecked()); });
 
   save_ = new wxCheckBox(this, wxID_ANY, "Save");
   save_->SetValue(data.save);
@@ -52,17 +60,39 @@ CPasswordsDlg::CPasswordsDlg(wxWindow* parent, const PasswordsDialogData& data)
   auto* root = new wxBoxSizer(wxVERTICAL);
   root->Add(grid, 0, wxEXPAND | wxALL, 10);
   root->Add(note, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  root->Add(show_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
   root->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  for (wxTextCtrl* edit : plain_) edit->Hide();
   SetSizerAndFit(root);
   FitCaption(this);
   Bind(wxEVT_BUTTON, &CPasswordsDlg::OnOK, this, wxID_OK);
+}
+
+wxTextCtrl* CPasswordsDlg::Edit(int slot) const {
+  const auto i = static_cast<std::size_t>(slot);
+  return show_->GetValue() ? plain_[i] : masked_[i];
+}
+
+void CPasswordsDlg::ShowPasswords(bool show) {
+  show_->SetValue(show);
+  for (std::size_t i = 0; i < masked_.size(); ++i) {
+    wxTextCtrl* from = show ? masked_[i] : plain_[i];
+    wxTextCtrl* to = show ? plain_[i] : masked_[i];
+    if (to->IsShown()) continue;
+    to->ChangeValue(from->GetValue());
+    const bool focused = FindFocus() == from;
+    from->Hide();
+    to->Show();
+    if (focused) to->SetFocus();
+  }
+  Layout();
 }
 
 PasswordsDialogData CPasswordsDlg::Data() const {
   PasswordsDialogData data;
   data.selected = 0;
   for (int i = 0; i < 5; ++i) {
-    data.passwords[i] = ToUtf8(edits_[static_cast<std::size_t>(i)]->GetValue());
+    data.passwords[i] = ToUtf8(Edit(i)->GetValue());
     if (radios_[static_cast<std::size_t>(i)]->GetValue()) data.selected = i;
   }
   data.save = save_->GetValue();

@@ -91,6 +91,9 @@ class CLumicraftDoc {
   void OnHideFile();
   void OnHideMessage();
   bool EmbedFile(const std::string& filePath, const std::string& password);
+  // Hides `bytes` under `name`; `shownPath` names them in the capacity message.
+  bool EmbedBytes(const std::string& name, const std::string& shownPath, const std::string& bytes,
+                  const std::string& password);
   double MeasureImageEntropy();
   void OnSelectFileToHide();
   void OnUnselectFileToHide();
@@ -215,7 +218,13 @@ class CLumicraftDoc {
   void RefreshCurrentFolder(const std::string& status);
   bool IsInCurrentFolder(const std::string& path) const;
   void SaveAndRefresh(const std::string& extension);
-  bool ConfirmReplace(const std::string& target);
+  // What may be done to an extraction target: write it only while no file has the name,
+  // replace the file the user agreed to replace, or leave it alone.
+  enum class ReplaceChoice { kWriteNew, kReplace, kSkip };
+  ReplaceChoice ConfirmReplace(const std::string& target);
+  // Writes an extracted file to `target` after ConfirmReplace; a file that appears under the
+  // name after the check is never replaced without the question. True when written.
+  bool WriteExtractedAsking(const std::string& target, const std::string& bytes);
   // The "File exists" question about `target`; true to replace it.
   bool AskReplaceExisting(const std::string& target);
   // True when writing the working image as JPEG or GIF may go ahead: the image carries no

@@ -104,7 +104,8 @@ void CLumicraftDoc::OnEncryptFile() {
                             FileNameFromPath(*input).c_str()),
                      "File encrypted", MessageIcon::Exclamation);
   }
-  const std::string done = "File encrypted successfully. Password: " + password;
+  const std::string done =
+      "File encrypted successfully. Password: " + EncryptionSlotName(m_crypto.m_nPasswordIndex);
   if (IsInCurrentFolder(*input))
     RefreshCurrentFolder(done);
   else
@@ -149,7 +150,8 @@ void CLumicraftDoc::OnEncryptFolder() {
                      MessageIcon::Question);
     return;
   }
-  if (!m_ui.AskYesNo(EncryptFolderQuestion(m_folder.m_strFolder, password), {}, MessageIcon::None))
+  const std::string slot = EncryptionSlotName(m_crypto.m_nPasswordIndex);
+  if (!m_ui.AskYesNo(EncryptFolderQuestion(m_folder.m_strFolder, slot), {}, MessageIcon::None))
     return;
 
   crypto::FolderCryptResult result;
@@ -165,7 +167,7 @@ void CLumicraftDoc::OnEncryptFolder() {
         });
     m_ui.EndProgress();
   }
-  RefreshCurrentFolder(crypto::EncryptFolderStatus(result, password));
+  RefreshCurrentFolder(crypto::EncryptFolderStatus(result, slot));
 }
 
 void CLumicraftDoc::OnDecryptFolder() {

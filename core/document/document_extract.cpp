@@ -17,19 +17,38 @@ using stego::KIND_HIDDEN_IMAGE;
 using stego::KIND_PLAIN;
 
 // Asks before a file the user already has is replaced; never replaces the carrier image.
-bool CLumicraftDoc::ConfirmReplace(const std::string& target) {
+CLumicraftDoc::ReplaceChoice CLumicraftDoc::ConfirmReplace(const std::string& target) {
   const fs::path carrier = HasValidSelection() ? fs::u8path(ImagePath(m_nCurrent)) : fs::path();
   switch (ClassifyExtractTarget(fs::u8path(target), carrier)) {
     case ExtractTarget::kFree:
-      return true;
+      return ReplaceChoice::kWriteNew;
     case ExtractTarget::kIsCarrier:
       m_ui.ShowMessage(CarrierNameClashText(fs::u8path(target)), "File not extracted",
                        MessageIcon::Exclamation);
-      return false;
+      return ReplaceChoice::kSkip;
     case ExtractTarget::kExists:
       break;
   }
-  return AskReplaceExisting(target);
+  return AskReplaceExisting(target) ? ReplaceChoice::kReplace : ReplaceChoice::kSkip;
+}
+
+bool CLumicraftDoc::WriteExtractedAsking(const std::string& target, const std::string& bytes) {
+  // A free name is written without replacing, so that a file created under it meanwhile
+  // brings the question back instead of being overwritten. Bounded: a name that keeps
+  // appearing and vanishing is given up on.
+  constexpr int kAttempts = 3;
+  ReplaceChoice choice = ConfirmReplace(target);
+  for (int attempt = 0; attempt < kAttempts && choice != ReplaceChoice::kSkip; ++attempt) {
+    base::CommitResult result;
+    {
+      BusyScope busy(*this);
+      result = WriteExtractedFile(fs::u8path(target), bytes, choice == ReplaceChoice::kReplace);
+    }
+    if (result == base::CommitResult::kOk) return true;
+    if (result == base::CommitResult::kFailed) return false;
+    choice = ConfirmReplace(target);
+  }
+  return false;
 }
 
 bool CLumicraftDoc::AskReplaceExisting(const std::string& target) {
@@ -56,9 +75,7 @@ int CLumicraftDoc::ReadHiddenPayload(const stego::PixelGrid& image, bool detectO
   }
   if (mode == DEST_FOLDER) {
     const fs::path target = ExtractTargetPath(fs::u8path(m_folder.m_strFolder), header->name);
-    if (!ConfirmReplace(target.u8string())) return KIND_PLAIN;
-    return WriteExtractedFile(target, *content, true) == base::CommitResult::kOk ? header->kind
-                                                                                 : KIND_PLAIN;
+    return WriteExtractedAsking(target.u8string(), *content) ? header->kind : KIND_PLAIN;
   }
   // Shown instead of its carrier: a private folder of this process holds it.
   const std::string& temp = PrivateTempFolder();
@@ -72,12 +89,10 @@ void CLumicraftDoc::OnExtractHiddenFile() {
   bool extracted = false;
   if (CurrentKind() == KIND_HIDDEN_IMAGE && !m_strTempImagePath.empty()) {
     const std::string target = JoinPath(m_folder.m_strFolder, FileNameFromPath(m_strTempImagePath));
-    if (ConfirmReplace(target)) {
-      base::InputFile in;
-      std::string bytes;
-      extracted = in.Open(fs::u8path(m_strTempImagePath)) && in.ReadAll(bytes) &&
-                  WriteExtractedFile(fs::u8path(target), bytes, true) == base::CommitResult::kOk;
-    }
+    base::InputFile in;
+    std::string bytes;
+    extracted = in.Open(fs::u8path(m_strTempImagePath)) && in.ReadAll(bytes) &&
+                WriteExtractedAsking(target, bytes);
   } else if (m_pImage) {
     std::string name, message;
     BusyScope busy(*this);

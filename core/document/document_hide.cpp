@@ -77,6 +77,27 @@ bool CLumicraftDoc::EmbedFile(const std::string& filePath, const std::string& pa
                      MessageIcon::Error);
     return false;
   }
+  return EmbedBytes(name, filePath, bytes, password);
+}
+
+bool CLumicraftDoc::EmbedBytes(const std::string& name, const std::string& shownPath,
+                               const std::string& bytes, const std::string& password) {
+  if (!m_pImage || password.empty()) return false;
+  const HideCheck check = CheckHide(stego::StorageCapacity(*m_pImage), bytes.size(), name);
+  const std::int64_t need = check.need;
+  switch (check.refusal) {
+    case HideRefusal::kNone:
+      break;
+    case HideRefusal::kNotEnoughCapacity:
+      m_ui.ShowMessage(stego::FormatCapacityMessage(shownPath, need), {}, MessageIcon::Question);
+      return false;
+    case HideRefusal::kTooLarge:
+      m_ui.ShowMessage(kTooLargeToHideText, "File too large", MessageIcon::Error);
+      return false;
+    case HideRefusal::kInvalidName:
+      m_ui.ShowMessage(kFileNotFoundText, "File not found", MessageIcon::Error);
+      return false;
+  }
 
   // Key and channel seed come from the password's bytes in the system's narrow code page.
   std::string narrow = crypto::NarrowPassword(password);
@@ -100,7 +121,7 @@ bool CLumicraftDoc::EmbedFile(const std::string& filePath, const std::string& pa
     case stego::EmbedStatus::kEmbedded:
       break;
     case stego::EmbedStatus::kNotEnoughCapacity:
-      m_ui.ShowMessage(stego::FormatCapacityMessage(filePath, need), {}, MessageIcon::Question);
+      m_ui.ShowMessage(stego::FormatCapacityMessage(shownPath, need), {}, MessageIcon::Question);
       return false;
     case stego::EmbedStatus::kPayloadTooLarge:
       m_ui.ShowMessage(kTooLargeToHideText, "File too large", MessageIcon::Error);
@@ -121,8 +142,11 @@ bool CLumicraftDoc::EmbedFile(const std::string& filePath, const std::string& pa
   m_bHistogramIsReference = true;
   m_ui.RefreshPreview();
   m_bPayloadJustEmbedded = true;
-  m_ui.ShowMessage(stego::FormatEmbedReport(password, result.stats) + "\n\n" + kAnalysisHint, {},
-                   MessageIcon::Question);
+  // The report names the slot, never the password: it stays on screen and in screenshots.
+  m_ui.ShowMessage(stego::FormatEmbedReport(EncryptionSlotName(m_crypto.m_nPasswordIndex),
+                                            result.stats) +
+                       "\n\n" + kAnalysisHint,
+                   {}, MessageIcon::Question);
   return true;
 }
 
@@ -152,25 +176,11 @@ void CLumicraftDoc::OnHideMessage() {
   }
   const std::string* password = EncryptionPasswordOrWarn();
   if (!password) return;
-  // In a private folder: never over a file of the user's that happens to have this name.
-  const std::string& temp = PrivateTempFolder();
-  if (temp.empty()) return;
-  const fs::path path = fs::u8path(
-      JoinPath(temp, MessageFileName(m_folder.m_arrImageNames[static_cast<std::size_t>(m_nCurrent)])));
-  {
-    // Created exclusively and never through a link, readable by this user alone.
-    base::AtomicFileWriter out(path);
-    const std::string bytes = MessageFileBytes(m_hide.m_strMessageToHide);
-    if (!out.Create() || !out.Write(bytes.data(), bytes.size()) ||
-        out.Commit(false, 0600) != base::CommitResult::kOk) {
-      m_ui.ShowMessage(Format("The message could not be written to %s.", path.u8string().c_str()),
-                       "Temporary folder", MessageIcon::Error);
-      return;
-    }
-  }
-  EmbedFile(path.u8string(), *password);
-  std::error_code ec;
-  fs::remove(path, ec);
+  // Hidden as a text file named after the image, straight from memory: the message never
+  // touches the disk in plain text.
+  const std::string name =
+      MessageFileName(m_folder.m_arrImageNames[static_cast<std::size_t>(m_nCurrent)]);
+  EmbedBytes(name, name, MessageFileBytes(m_hide.m_strMessageToHide), *password);
 }
 
 void CLumicraftDoc::OnAnalyseImage() {

@@ -3,6 +3,7 @@
 #include "core/base/text_util.h"
 #include "core/crypto/files.h"
 #include "core/crypto/folder_crypt.h"
+#include "core/crypto/passwords.h"
 #include "core/image/imaging.h"
 #include "core/stego/embed.h"
 #include "core/stego/hidden_name.h"
@@ -131,12 +132,12 @@ std::string NothingInFolderText(const std::string& folder, FolderCrypt direction
                 folder.c_str());
 }
 
-std::string EncryptFolderQuestion(const std::string& folder, const std::string& password) {
+std::string EncryptFolderQuestion(const std::string& folder, const std::string& slotName) {
   return Format(
       "All files in the folder will be encrypted and the original files will be removed after "
       "encryption.\n\nFolder: %s\nPassword: %s\n\nDo you want to continue with the "
       "encryption process ?",
-      folder.c_str(), password.c_str());
+      folder.c_str(), slotName.c_str());
 }
 
 std::size_t CharacterCount(std::string_view utf8) {
@@ -162,6 +163,10 @@ std::string EmptySlotMessage(int index) {
       "The selected encryption password (%d) is empty.\nPlease select a valid encryption "
       "password in 'Settings/Passwords'.",
       index + 1);
+}
+
+std::string EncryptionSlotName(int index) {
+  return Format("slot %d", crypto::ValidSlotIndex(index) + 1);
 }
 
 std::string PasswordLengthRefusal(std::string_view password) {

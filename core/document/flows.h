@@ -92,7 +92,7 @@ std::vector<std::filesystem::path> FolderCryptFiles(const std::string& folder,
 // Said when FolderCryptFiles found nothing.
 std::string NothingInFolderText(const std::string& folder, FolderCrypt direction);
 // The question before a folder is encrypted; `password` is what the user is shown of it.
-std::string EncryptFolderQuestion(const std::string& folder, const std::string& password);
+std::string EncryptFolderQuestion(const std::string& folder, const std::string& slotName);
 
 // --- Lengths of passwords and messages -------------------------------------------------------
 
@@ -107,6 +107,9 @@ std::size_t CharacterCount(std::string_view utf8);
 std::string CutToCharacters(std::string_view utf8, std::size_t limit);
 // "The selected encryption password (%d) is empty...." for slot index 0..4.
 std::string EmptySlotMessage(int index);
+// How texts name the password of slot `index` (counted from 0): "slot 2". Texts that stay on
+// screen name the slot, never the password.
+std::string EncryptionSlotName(int index);
 // Empty when `password` may fill a slot (empty, or 5 to 64 characters), else the refusal.
 std::string PasswordLengthRefusal(std::string_view password);
 

@@ -149,6 +149,39 @@ TEST_F(CliTest, EncryptThenDecryptReplacesFiles) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"big.bin", "empty", "name with space.txt", "pw"}));
 }
 
+// The .cry files of one run go to the trash together once all are decrypted (on Windows one
+// question for the run where the Recycle Bin cannot take them); each one the trash refuses
+// is kept and named, and a file named twice is decrypted once.
+TEST_F(CliTest, DecryptedRunTrashesItsCryFilesTogether) {
+  Passwords("first-pass\n");
+  for (const char* name : {"a", "b", "c"}) WriteFile(Path(name), name);
+  ASSERT_EQ(Run("encrypt --password-file pw a b c").code, 0);
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked ? "trash blocked" : "trash open");
+    if (blocked) {
+      fs::create_directories(home_ / "data");
+      WriteFile(home_ / "data" / "Trash", "not a folder");
+    }
+    const Result r = Run("decrypt --password-file pw a.cry b.cry ./a.cry c.cry");
+    EXPECT_EQ(r.code, blocked ? 1 : 0) << r.err;
+    for (const char* name : {"a", "b", "c"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ReadFile(Path(name)), name);
+      const std::string cry = std::string(name) + ".cry";
+      EXPECT_EQ(fs::exists(Path(cry)), blocked);
+      EXPECT_EQ(fs::exists(home_ / "data" / "Trash" / "files" / cry), !blocked);
+      EXPECT_EQ(Contains(r.err, "'" + cry + "': decrypted to '" + name +
+                                    "', but the .cry file was kept: the trash could not take it"),
+                blocked)
+          << r.err;
+    }
+    EXPECT_FALSE(Contains(r.err, "already exists")) << r.err;
+    std::error_code ec;
+    fs::remove_all(home_ / "data", ec);
+    for (const char* name : {"a", "b", "c"}) fs::remove(Path(name), ec);
+  }
+}
+
 TEST_F(CliTest, PasswordsFromStandardInput) {
   WriteFile(Path("doc.txt"), "content");
   EXPECT_EQ(Run("encrypt --password-stdin doc.txt", "stdin-pass\r\n").code, 0);
@@ -332,6 +365,33 @@ TEST_F(CliTest, MessagesRoundTrip) {
   EXPECT_TRUE(Contains(wrong.err, "Message NOT decrypted, wrong password.")) << wrong.err;
   EXPECT_EQ(Run("msg-encrypt --password-file pw", "\n").code, 1);
   EXPECT_EQ(Run("msg-decrypt --password-file pw", " \n").code, 1);
+}
+
+// A decrypted message goes to a terminal as extract shows a hidden one: its escape sequences
+// made visible; --raw and a redirected output get the bytes.
+TEST_F(CliTest, DecryptedMessageSendsNoEscapeSequencesToATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script";
+  Passwords("msg-pass\n");
+  const std::string message = "title\x1b]0;owned\x07 \x1b[31mred";
+  const Result enc = Run("msg-encrypt --password-file pw", message);
+  ASSERT_EQ(enc.code, 0) << enc.err;
+  WriteFile(Path("block"), enc.out);
+  const std::string tty = "script -qec '%s' /dev/null";
+  const struct {
+    std::string args, wrap;
+    bool raw;
+  } cases[] = {
+      {"msg-decrypt --password-file pw < block", tty, false},
+      {"msg-decrypt --raw --password-file pw < block", tty, true},
+      {"msg-decrypt --password-file pw < block", "%s", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args + " in " + c.wrap);
+    const Result r = Run(c.args, "", c.wrap);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Contains(r.out, message), c.raw) << r.out;
+    EXPECT_EQ(Contains(r.out, "title\\x1B]0;owned\\x07 \\x1B[31mred"), !c.raw) << r.out;
+  }
 }
 
 // "--" ends the options; an option given twice is refused before anything happens, whichever

@@ -50,6 +50,18 @@ TEST_F(CliTest, FolderCommandsRefuseWithTheDesktopTexts) {
   EXPECT_EQ(ReadFile(Path("empty/.hidden")), "never listed");
 }
 
+// Names in the progress lines off a terminal are shown as in every other message: such
+// lines often reach a terminal after all (2>&1 | tee).
+TEST_F(CliTest, ProgressLinesShowControlCharactersInNames) {
+  Passwords("folder-pass\n");
+  fs::create_directory(Path("docs"));
+  WriteFile(Path("docs/bell\x1b]0;owned\x07.txt"), "alpha");
+  const Result r = Run("encrypt-folder docs --yes --password-file pw");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, "[1/1] bell\\x1B]0;owned\\x07.txt\n")) << r.err;
+  EXPECT_FALSE(Contains(r.err, "\x1b")) << r.err;
+}
+
 TEST_F(CliTest, FolderEncryptionAndDecryption) {
   Passwords("folder-pass\n");
   fs::create_directory(Path("docs"));

@@ -63,6 +63,25 @@ TEST_F(CliTest, HiddenFilesAndMessagesComeBackInEveryLosslessFormat) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Photo.png", "data.bin", "letter.txt", "pw"}));
 }
 
+// A message need not be on the command line, where other users and the shell's history see
+// it: "--message-file -" takes it from standard input.
+TEST_F(CliTest, HideTakesTheMessageFromStandardInput) {
+  Passwords("hide-pass\n");
+  MakeImage("Photo.png", 300, 200);
+  Result r = Run("hide Photo.png --message-file - --password-file pw", "from stdin\r\nline 2\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  ExpectMessage(Run("extract photo_steg.png --password-file pw"), "from stdin\r\nline 2\r\n");
+
+  // Standard input cannot carry both.
+  r = Run("hide Photo.png --force --message-file - --password-stdin", "hide-pass\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(Contains(r.err, "--password-stdin cannot be used with --message-file -")) << r.err;
+
+  r = Run("hide --help");
+  EXPECT_TRUE(Contains(r.out, "history can")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "- reads standard input")) << r.out;
+}
+
 TEST_F(CliTest, HideRefusesWithoutLosingAnything) {
   Passwords("hide-pass\n");
   MakeImage("small.png", 40, 40);  // capacity 200: a 6-byte file fits, a 7-byte one not

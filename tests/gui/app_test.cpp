@@ -362,7 +362,7 @@ TEST_F(AppTest, TheListFollowsOurOwnChangesToTheFolderAndTheTreeShowsIt) {
   EXPECT_FALSE(doc->HasImage());
   EXPECT_TRUE(view->FolderInfoLabel()->IsShown());
   EXPECT_EQ(view->FolderInfoLabel()->Text(), "Files: 8 (Images: 0  Encrypted: 8)");
-  EXPECT_EQ(Status(), "8 files successfully encrypted. Password: linden-harbour-2291");
+  EXPECT_EQ(Status(), "8 files successfully encrypted. Password: slot 1");
 
   Command(ID_DECRYPT_FOLDER);
   EXPECT_EQ(view->GetItemCount(), 8);

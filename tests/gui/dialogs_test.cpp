@@ -83,6 +83,43 @@ TEST(PasswordsDialog, RefusesShortPasswordsAndReturnsTheValues) {
   EXPECT_FALSE(out.save);
 }
 
+// Masked on opening; "Show passwords" shows them in clear and back, keeping what was typed.
+TEST(PasswordsDialog, PasswordsAreMaskedUnlessShown) {
+  PasswordsDialogData data;
+  data.passwords[1] = "linden-harbour-2291";
+  CPasswordsDlg dialog(nullptr, data);
+  dialog.Show();
+  ASSERT_EQ(dialog.ShowBox()->GetLabel(), "Show passwords");
+  EXPECT_FALSE(dialog.ShowBox()->GetValue());
+  for (int slot = 0; slot < 5; ++slot) {
+    EXPECT_TRUE(dialog.Edit(slot)->HasFlag(wxTE_PASSWORD)) << slot;
+    EXPECT_TRUE(dialog.Edit(slot)->IsShown()) << slot;
+  }
+  dialog.Edit(2)->ChangeValue("typed-while-masked");
+
+  const auto toggle = [&](bool on) {
+    dialog.ShowBox()->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, dialog.ShowBox()->GetId());
+    event.SetInt(on ? 1 : 0);
+    event.SetEventObject(dialog.ShowBox());
+    dialog.ShowBox()->ProcessWindowEvent(event);
+  };
+  toggle(true);
+  EXPECT_FALSE(dialog.Edit(1)->HasFlag(wxTE_PASSWORD));
+  EXPECT_TRUE(dialog.Edit(1)->IsShown());
+  EXPECT_EQ(dialog.Edit(1)->GetValue(), "linden-harbour-2291");
+  EXPECT_EQ(dialog.Edit(2)->GetValue(), "typed-while-masked");
+  dialog.Edit(3)->ChangeValue("typed-in-clear");
+
+  toggle(false);
+  EXPECT_TRUE(dialog.Edit(3)->HasFlag(wxTE_PASSWORD));
+  EXPECT_TRUE(dialog.Edit(3)->IsShown());
+  const PasswordsDialogData out = dialog.Data();
+  EXPECT_EQ(out.passwords[1], "linden-harbour-2291");
+  EXPECT_EQ(out.passwords[2], "typed-while-masked");
+  EXPECT_EQ(out.passwords[3], "typed-in-clear");
+}
+
 TEST(PasswordsDialog, OutOfRangeSelectionShowsSlotOneAndAcceptsAtMost64Characters) {
   PasswordsDialogData data;
   data.selected = 7;

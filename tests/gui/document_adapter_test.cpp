@@ -56,10 +56,16 @@ TEST(DocumentAdapter, ScansAFolderAndMakesItsThumbnailsOnSeveralWorkers) {
       [&](int i, ThumbnailResult r) { results[static_cast<std::size_t>(i)] = std::move(r); },
       [&] { finished = true; });
   ASSERT_TRUE(test::PumpUntil([&] { return finished; }, 20000));
-  for (const ThumbnailResult& r : results) {
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const ThumbnailResult& r = results[i];
     EXPECT_EQ(r.kind, kKindPlain);
-    ASSERT_TRUE(r.thumb.IsOk());
-    EXPECT_EQ(r.thumb.GetSize(), wxSize(150, 135));
+    // Bytes came over; the wxImage is made here, on the user-interface thread.
+    const wxImage thumb = r.thumb.ToImage();
+    ASSERT_TRUE(thumb.IsOk());
+    EXPECT_EQ(thumb.GetSize(), wxSize(150, 135));
+    EXPECT_EQ(int{thumb.GetRed(75, 67)}, static_cast<int>(40 * i));
+    EXPECT_EQ(int{thumb.GetGreen(75, 67)}, 120);
+    EXPECT_EQ(int{thumb.GetBlue(75, 67)}, 200);
   }
   doc.reset();
   wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);

@@ -72,7 +72,7 @@ class FakeDocument : public app::AppDocument {
   std::string folder;
   std::vector<std::string> names;
   app::ThumbnailMaker maker = [](const std::string&) {
-    return app::ThumbnailResult{wxImage(150, 135), app::kKindPlain};
+    return app::ThumbnailResult{app::ThumbnailPixels(150, 135), app::kKindPlain};
   };
 
   std::vector<int> commands;

@@ -248,7 +248,7 @@ TEST_F(FrameTest, ClosingWhileThumbnailsAreBuiltOnlyStopsTheBuild) {
   doc.names = {"a.png", "b.png", "c.png"};
   doc.maker = [](const std::string&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return ThumbnailResult{wxImage(150, 135), kKindPlain};
+    return ThumbnailResult{ThumbnailPixels(150, 135), kKindPlain};
   };
   frame->View()->StartThumbnailBuilder();
   ASSERT_TRUE(frame->View()->IsBuilding());
@@ -270,7 +270,7 @@ TEST_F(FrameTest, ThumbnailsCarryCaptionsKindsAndTheBackgroundColour) {
   doc.names = {"holiday.jpg", "secret.png", "plain.bmp"};
   doc.maker = [](const std::string& path) {
     const bool hidden = path.find("secret") != std::string::npos;
-    return ThumbnailResult{wxImage(150, 135), hidden ? 30 : kKindPlain};
+    return ThumbnailResult{ThumbnailPixels(150, 135), hidden ? 30 : kKindPlain};
   };
   CLumicraftView* view = frame->View();
   view->StartThumbnailBuilder();

@@ -39,7 +39,7 @@ TEST(ThumbnailBuilder, DeliversEveryThumbnailOnTheUiThreadThenFinishes) {
   builder.Start(
       Paths(20),
       [](const std::string& path) {
-        return ThumbnailResult{wxImage(4, 4), path == "image7" ? 30 : kKindPlain};
+        return ThumbnailResult{ThumbnailPixels(4, 4), path == "image7" ? 30 : kKindPlain};
       },
       [&](int index, ThumbnailResult result) {
         offThread |= std::this_thread::get_id() != ui;

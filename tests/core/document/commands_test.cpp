@@ -21,7 +21,7 @@ TEST_F(CommandsTest, EncryptAndDecryptOneFile) {
   WriteFile(folder / "report.txt", "quarterly");
   ui.pickedFiles = {(folder / "report.txt").u8string()};
   doc->OnCommand(ID_ENCRYPT_FILE);
-  EXPECT_EQ(ui.LastStatus(), "File encrypted successfully. Password: linden-harbour-2291");
+  EXPECT_EQ(ui.LastStatus(), "File encrypted successfully. Password: slot 1");
   EXPECT_FALSE(fs::exists(folder / "report.txt"));
   EXPECT_EQ(fs::file_size(folder / "report.txt.cry"), 16u);
   EXPECT_EQ(ui.fileDialogs.back(), FileDialogMode::kEncrypt);
@@ -63,7 +63,7 @@ TEST_F(CommandsTest, CommandsThatChangeTheCurrentFolderListItAgain) {
          ui.pickedFiles = {(folder / "notes.txt").u8string()};
          doc->OnCommand(ID_ENCRYPT_FILE);
        },
-       "File encrypted successfully. Password: linden-harbour-2291",
+       "File encrypted successfully. Password: slot 1",
        {"a.png"},
        2,
        1,
@@ -90,7 +90,7 @@ TEST_F(CommandsTest, CommandsThatChangeTheCurrentFolderListItAgain) {
          ui.yesNoAnswers = {true};
          doc->OnCommand(ID_ENCRYPT_FOLDER);
        },
-       "3 files successfully encrypted. Password: linden-harbour-2291",
+       "3 files successfully encrypted. Password: slot 1",
        {},
        3,
        3,
@@ -212,13 +212,13 @@ TEST_F(CommandsTest, FolderEncryptionAndDecryption) {
             "All files in the folder will be encrypted and the original files "
             "will be removed after encryption.\n\nFolder: " +
                 work.str() +
-                "\nPassword: linden-harbour-2291\n\nDo you want to continue with the "
+                "\nPassword: slot 1\n\nDo you want to continue with the "
                 "encryption process ?");
   EXPECT_TRUE(fs::exists(work / "a.txt"));
 
   ui.yesNoAnswers = {true};
   doc->OnCommand(ID_ENCRYPT_FOLDER);
-  EXPECT_EQ(ui.LastStatus(), "2 files successfully encrypted. Password: linden-harbour-2291");
+  EXPECT_EQ(ui.LastStatus(), "2 files successfully encrypted. Password: slot 1");
   EXPECT_TRUE(fs::exists(work / "a.txt.cry"));
   EXPECT_TRUE(fs::exists(work / "b.doc.cry"));
   EXPECT_FALSE(fs::exists(work / "B.doc"));
@@ -299,7 +299,7 @@ TEST_F(CommandsTest, FolderEncryptionNeverOverwritesAndCanBeCancelled) {
   doc->OnCommand(ID_ENCRYPT_FOLDER);
   // "A.txt" and "a.txt" both map to "a.txt.cry": the second is skipped, not destroyed.
   EXPECT_EQ(ui.LastStatus(),
-            "1 files successfully encrypted. Password: linden-harbour-2291 (1 file "
+            "1 files successfully encrypted. Password: slot 1 (1 file "
             "skipped: its output already exists)");
   EXPECT_EQ(ui.LastMessage(),
             "Not encrypted: a.txt.cry already exists and is not this file encrypted with this "

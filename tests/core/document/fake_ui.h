@@ -56,6 +56,7 @@ class FakeUi : public NullDocumentUi {
   std::vector<int> thresholdStarts;            // the level each Threshold dialog was opened with
   std::deque<YesNoCancel> yesNoCancelAnswers;  // Cancel once they run out
   int cancelProgressAt = -1;                   // UpdateProgress returns false from this value on
+  std::function<void(bool)> onBusy;            // called on every busy cursor change
 
   std::string LastStatus() const { return statusTexts.empty() ? "" : statusTexts.back(); }
   std::string LastMessage() const { return messages.empty() ? "" : messages.back().text; }
@@ -80,6 +81,9 @@ class FakeUi : public NullDocumentUi {
     return answer;
   }
   void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+  void SetBusy(bool busy) override {
+    if (onBusy) onBusy(busy);
+  }
   void RefreshPreview() override { ++previewRefreshes; }
   void ShowMessagePanel(const std::string& caption, const std::string& message, bool showCaption,
                         bool showMessage) override {

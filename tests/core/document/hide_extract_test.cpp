@@ -26,8 +26,9 @@ class HideTest : public DocumentTest {
     ASSERT_TRUE(doc->IsCommandEnabled(ID_HIDE_FILE));
     doc->OnCommand(ID_HIDE_FILE);
     ASSERT_EQ(ui.messages.size(), 1u);
+    // The slot is named, never the password.
     ASSERT_EQ(ui.LastMessage().rfind(">>>> Steganography image generated <<<<\n\nPassword used: "
-                                     "linden-harbour-2291\nPixels processed: ",
+                                     "slot 1\nPixels processed: ",
                                      0),
               0u)
         << ui.LastMessage();
@@ -83,6 +84,56 @@ TEST_F(HideTest, HiddenFileIsFoundAndExtracted) {
   doc->OnCommand(ID_FILE_EXTRACT_HIDDEN);
   ASSERT_EQ(ui.questions.size(), 1u);
   EXPECT_EQ(ReadFile(folder / "data.bin"), "mine");
+}
+
+// A file that takes the target's name after the free-name check (here: while the busy cursor
+// of the write comes up) is not replaced unless the user agrees when asked again.
+TEST_F(HideTest, TargetAppearingAfterTheCheckIsNotReplacedUnasked) {
+  HideFileAndSave("data.bin", "hidden bytes");
+  doc->OpenFolder(folder.str());
+  DetectAll();
+  const int steg = IndexOf("carrier_steg.png");
+  for (const bool agree : {false, true}) {
+    SCOPED_TRACE(agree ? "replace agreed" : "replace refused");
+    fs::remove(folder / "data.bin");
+    doc->OnThumbnailSelected(steg);
+    ui.questions.clear();
+    ui.statusTexts.clear();
+    ui.yesNoAnswers = {agree};
+    int busyStarts = 0;
+    // The first busy cursor covers reading the payload, the second one the write.
+    ui.onBusy = [&](bool busy) {
+      if (busy && ++busyStarts == 2) WriteFile(folder / "data.bin", "appeared meanwhile");
+    };
+    doc->OnCommand(ID_FILE_EXTRACT_HIDDEN);
+    ui.onBusy = nullptr;
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("data.bin already exists"), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "data.bin"), agree ? "hidden bytes" : "appeared meanwhile");
+    EXPECT_EQ(ui.LastStatus() == "File successfully extracted", agree);
+  }
+}
+
+TEST_F(HideTest, HiddenImageTargetAppearingAfterTheCheckIsNotReplacedUnasked) {
+  TempFolder elsewhere;
+  WritePng(elsewhere / "inner.png", 10, 10, 99);
+  WritePng(folder / "outer.png", 200, 200);
+  OpenAndSelect("outer.png");
+  doc->SetFileToHide((elsewhere / "inner.png").u8string());
+  doc->OnCommand(ID_HIDE_FILE);
+  ASSERT_TRUE(doc->SaveImageAs("png"));
+  doc->OpenFolder(folder.str());
+  DetectAll();
+  doc->OnThumbnailSelected(IndexOf("outer_steg.png"));
+  ASSERT_EQ(doc->WorkingImage()->Width(), 10);
+  ui.questions.clear();
+  ui.onBusy = [&](bool busy) {
+    if (busy && !fs::exists(folder / "inner.png")) WriteFile(folder / "inner.png", "mine");
+  };
+  doc->OnCommand(ID_FILE_EXTRACT_HIDDEN);
+  ui.onBusy = nullptr;
+  EXPECT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ReadFile(folder / "inner.png"), "mine");
 }
 
 TEST_F(HideTest, AnalysisLooksAtTheWorkingImageWithItsFreshPayload) {
@@ -207,11 +258,12 @@ TEST_F(HideTest, NoPrivateTemporaryFolderIsRefusedNotSharedOne) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.LastMessage().find("could not create a private folder"), std::string::npos);
 
+  // A message is hidden straight from memory: it needs no temporary file, so no folder either.
   doc->OnThumbnailSelected(IndexOf("outer.png"));
   doc->SetMessageToHide("Hello");
   doc->OnCommand(ID_HIDE_MESSAGE);
   EXPECT_EQ(ui.messages.size(), 2u);
-  EXPECT_FALSE(doc->PayloadJustEmbedded());
+  EXPECT_TRUE(doc->PayloadJustEmbedded()) << ui.LastMessage();
 }
 #endif
 
@@ -264,6 +316,15 @@ TEST_F(HideTest, RefusalsAndUndo) {
   doc->OnHideMessage();
   EXPECT_EQ(ui.LastMessage(),
             "The text message to hide is not defined.\nUse option 'Hide/Enter message to hide'");
+
+  // A message too long for the image is named as the text file it would be hidden as.
+  doc->SetMessageToHide(std::string(1100, 'm'));
+  doc->OnHideMessage();
+  EXPECT_EQ(ui.LastMessage().rfind(
+                "There isn't enough storage capacity on the image to hide this file:\nsmall.txt\n\n",
+                0),
+            0u)
+      << ui.LastMessage();
 }
 
 // Every save format asks before it replaces a file; No writes nothing and reports nothing.
