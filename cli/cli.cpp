@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <utility>
 
@@ -294,7 +295,13 @@ int Main(int argc, char** argv) {
     return kExitFailed;
   }
   image::InitImageHandlers();
-  return command->run(inv);
+  // A picture too large for the memory left fails its command with a message, not an abort.
+  try {
+    return command->run(inv);
+  } catch (const std::bad_alloc&) {
+    PrintError("not enough memory");
+    return kExitFailed;
+  }
 }
 
 }  // namespace veilmark::cli

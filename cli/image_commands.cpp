@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -569,16 +570,22 @@ int RunAnalyze(const Invocation& inv) {
   int exitCode = kExitOk;
   nlohmann::ordered_json listed = nlohmann::ordered_json::array();
   for (const auto& [name, path] : images) {
-    const std::optional<image::ArgbImage> image = LoadImage(path);
-    if (!image) {
+    // A picture too large for the memory left fails alone; the folder goes on.
+    std::optional<stego::ImageAnalysis> analysis;
+    try {
+      if (const std::optional<image::ArgbImage> image = LoadImage(path))
+        analysis = stego::AnalyseImage(*image);
+    } catch (const std::bad_alloc&) {
+      PrintError(Quoted(path) + ": not enough memory to analyse it");
+    }
+    if (!analysis) {
       exitCode = kExitFailed;
       continue;
     }
-    const stego::ImageAnalysis analysis = stego::AnalyseImage(*image);
     if (json)
-      listed.push_back(AnalysisJson(name, analysis));
+      listed.push_back(AnalysisJson(name, *analysis));
     else
-      std::cout << AnalysisLine(name, analysis) << std::endl;
+      std::cout << AnalysisLine(name, *analysis) << std::endl;
   }
   if (json) std::cout << WriteJson({{"images", listed}});
   return std::cout.flush() ? exitCode : kExitFailed;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -186,10 +187,21 @@ void CLumicraftDoc::OnHideMessage() {
 void CLumicraftDoc::OnAnalyseImage() {
   if (!m_pImage) return;
   stego::ImageAnalysis analysis;
+  bool outOfMemory = false;
   {
     // Well under a second even for large pictures: a busy cursor is enough.
     BusyScope busy(*this);
-    analysis = stego::AnalyseImage(*m_pImage);
+    try {
+      analysis = stego::AnalyseImage(*m_pImage);
+    } catch (const std::bad_alloc&) {
+      // The picture is in memory already; what little the analysis adds may still fail.
+      outOfMemory = true;
+    }
+  }
+  if (outOfMemory) {
+    m_ui.ShowMessage("Not enough memory to analyse the image.", "Image analysis",
+                     MessageIcon::Error);
+    return;
   }
   std::string name;
   if (!m_strTempImagePath.empty())

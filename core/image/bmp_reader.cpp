@@ -306,7 +306,10 @@ class BmpDecoder final : public FormatDecoder {
     std::vector<unsigned char> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 2048)));
     if (source.ReadAt(0, head.data(), head.size()) != head.size()) return false;
     Bytes in(head.data(), head.size());
-    if (!ReadHeader(in, h_, maxPixels_) || !PictureSizeAcceptable(h_.width, h_.height, size)) {
+    if (!ReadHeader(in, h_, maxPixels_)) return false;
+    const bool rle = h_.compression == kRle8 || h_.compression == kRle4;
+    if (!PictureSizeAcceptable(h_.width, h_.height, size, 0,
+                               rle ? RlePlausiblePixelsPerByte(h_.width) : 0)) {
       return false;
     }
     palette_ = ReadPalette(in, h_);

@@ -10,6 +10,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// Deflate writes at most 258 bytes for two bits of input: 1032 bytes, 8256 bits, a byte.
+constexpr std::uint64_t kInflatePixelsPerByteBit = 1032 * 8;
+
 // Bounds-checked reads of little- or big-endian integers; a read past the end yields 0
 // and clears ok().
 class Header {
@@ -44,15 +47,41 @@ class Header {
   bool ok_ = true;
 };
 
-bool Fits(std::uint64_t width, std::uint64_t height) {
-  return width * height <= kMaxDeclaredPixels;  // both below 2^32: no overflow
+bool Fits(std::uint64_t width, std::uint64_t height, std::uint64_t fileBytes = 0,
+          std::uint64_t maxPixelsPerByte = 0, std::uint64_t plausiblePixelsPerByte = 0) {
+  // An empty side is left to the decoders. Both below 2^32: no overflow on the way in.
+  return width == 0 || height == 0 ||
+         PictureSizeAcceptable(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height),
+                               fileBytes, maxPixelsPerByte, plausiblePixelsPerByte);
 }
 
 std::uint64_t Magnitude(std::uint32_t v) {
   return static_cast<std::uint64_t>(std::llabs(static_cast<std::int32_t>(v)));
 }
 
-bool PngFits(Header& h, std::uint64_t at) { return Fits(h.Be(at + 16, 4), h.Be(at + 20, 4)); }
+// The PNG at `at`, of at most `bytes` bytes: its size against those bytes, and its chunks,
+// none of which may claim more bytes than are left (libpng allocates a chunk's length before
+// it reads the chunk).
+bool PngFits(Header& h, std::uint64_t at, std::uint64_t bytes) {
+  static constexpr std::uint32_t kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+  const std::uint32_t depth = h.Le(at + 24, 1);
+  const std::uint32_t colour = h.Le(at + 25, 1);
+  const std::uint64_t bits = depth * (colour < 7 ? kChannels[colour] : 0);
+  if (!h.ok() || bits == 0) return true;  // left to the decoder, which refuses it
+  if (!Fits(h.Be(at + 16, 4), h.Be(at + 20, 4), bytes, kInflatePixelsPerByteBit / bits,
+            PlausiblePixelsPerByte(bits))) {
+    return false;
+  }
+  const std::uint64_t end = at + std::min(bytes, h.size() - std::min(at, h.size()));
+  for (std::uint64_t chunk = at + 8; chunk + 8 <= end;) {
+    const std::uint64_t length = h.Be(chunk, 4);
+    if (!h.ok()) return true;
+    if (chunk + 8 + length > end) return false;
+    if (h.Is(chunk + 4, "IEND")) break;
+    chunk += 12 + length;
+  }
+  return true;
+}
 
 // A BMP information header at `at` (after the file header, or inside an icon), whose
 // pixel rows must fit in the `room` bytes that follow it.
@@ -63,9 +92,10 @@ bool DibFits(Header& h, std::uint64_t at, std::uint64_t room, bool inIcon = fals
   const std::uint32_t bits = h.Le(at + (core ? 10 : 14), 2);
   const std::uint32_t compression = core ? 0 : h.Le(at + 16, 4);
   if (!h.ok()) return true;
-  if (!Fits(width, height)) return false;
+  const bool rle = compression == 1 || compression == 2;
+  if (!Fits(width, height, room, 0, rle ? RlePlausiblePixelsPerByte(width) : 0)) return false;
   // Icons are never RLE-compressed, and wx's RLE decoder writes past its buffer.
-  if (inIcon && (compression == 1 || compression == 2)) return false;
+  if (inIcon && rle) return false;
   const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
   return (compression != 0 && compression != 3) || rowBytes * height <= room;
 }
@@ -104,7 +134,9 @@ bool GifFits(Header& h) {
   while (true) {
     const std::uint32_t block = h.Le(at, 1);
     if (block == 0x2C) {
-      if (!Fits(h.Le(at + 5, 2), h.Le(at + 7, 2))) return false;
+      if (!Fits(h.Le(at + 5, 2), h.Le(at + 7, 2), h.size(), 0, PlausiblePixelsPerByte(8))) {
+        return false;
+      }
       const std::uint32_t local = h.Le(at + 9, 1);
       at += 10 + ((local & 0x80) ? 3u << ((local & 7) + 1) : 0);
       // wx decodes with a missing or oversized code size and writes past its tables.
@@ -123,9 +155,11 @@ bool GifFits(Header& h) {
 bool IconFits(Header& h) {
   const std::uint32_t count = h.Le(4, 2);
   for (std::uint32_t i = 0; i < count && h.ok(); ++i) {
+    const std::uint64_t bytes = h.Le(6 + 16 * std::uint64_t{i} + 8, 4);
     const std::uint64_t at = h.Le(6 + 16 * std::uint64_t{i} + 12, 4);
     if (!h.ok() || at >= h.size()) return true;
-    const bool fits = h.Is(at, "\x89PNG") ? PngFits(h, at) : DibFits(h, at, h.size() - at, true);
+    const std::uint64_t room = std::min(bytes, h.size() - at);
+    const bool fits = h.Is(at, "\x89PNG") ? PngFits(h, at, room) : DibFits(h, at, room, true);
     if (!fits) return false;
   }
   return true;
@@ -150,7 +184,7 @@ bool TiffFits(Header& h, bool big) {
 
 bool DeclaredSizeAcceptable(const ReadAt& read, std::uint64_t fileSize) {
   Header h(read, fileSize);
-  if (h.Is(0, "\x89PNG\r\n\x1a\n")) return PngFits(h, 0);
+  if (h.Is(0, "\x89PNG\r\n\x1a\n")) return PngFits(h, 0, fileSize);
   if (h.Is(0, "BM")) {
     const std::uint64_t pixels = h.Le(10, 4);  // where the rows begin
     return !h.ok() || DibFits(h, 14, fileSize - std::min(pixels, fileSize));
@@ -162,15 +196,26 @@ bool DeclaredSizeAcceptable(const ReadAt& read, std::uint64_t fileSize) {
   return true;
 }
 
+std::uint64_t PlausiblePixelsPerByte(std::uint64_t bits) {
+  return std::max<std::uint64_t>(1, 256 * 8 / std::max<std::uint64_t>(1, bits));
+}
+
+std::uint64_t RlePlausiblePixelsPerByte(std::uint64_t width) {
+  const std::uint64_t rowBytes = 2 * ((width + 254) / 255) + 2;
+  return std::max<std::uint64_t>(1, width / rowBytes);
+}
+
 bool PictureSizeAcceptable(std::int64_t width, std::int64_t height, std::uint64_t fileBytes,
-                           std::uint64_t maxPixelsPerByte) {
+                           std::uint64_t maxPixelsPerByte, std::uint64_t plausiblePixelsPerByte) {
   if (width < 1 || height < 1) return false;
   const auto w = static_cast<std::uint64_t>(width);
   const auto h = static_cast<std::uint64_t>(height);
   if (w > kMaxDeclaredPixels || h > kMaxDeclaredPixels) return false;
   const std::uint64_t pixels = w * h;  // both at most 2^27: no overflow
   if (pixels > kMaxDeclaredPixels) return false;
-  return maxPixelsPerByte == 0 || pixels / maxPixelsPerByte <= fileBytes;
+  if (maxPixelsPerByte != 0 && pixels / maxPixelsPerByte > fileBytes) return false;
+  return pixels <= kPlausibleCheckPixels || plausiblePixelsPerByte == 0 ||
+         pixels / plausiblePixelsPerByte <= fileBytes;
 }
 
 }  // namespace veilmark::image

@@ -61,7 +61,8 @@ class GifDecoder final : public FormatDecoder {
     int transparent = -1;
     if (!Start(transparent)) return false;
     const GifImageDesc& frame = gif_->Image;
-    if (!PictureSizeAcceptable(frame.Width, frame.Height, source.Size(), kLzwPixelsPerByte)) {
+    if (!PictureSizeAcceptable(frame.Width, frame.Height, source.Size(), kLzwPixelsPerByte,
+                               PlausiblePixelsPerByte(8))) {
       return false;
     }
     width_ = frame.Width;

@@ -119,19 +119,22 @@ Argb CmykToArgb(const unsigned char* cmyk) {
   return stego::MakeArgb(0xFF, rgb[0], rgb[1], rgb[2]);
 }
 
-// The most pixels each byte of a sequential Huffman-coded file can give: every block of a
-// scan takes at least two bits (a DC code and an end-of-block code), and the first scan alone
-// must cover the picture with its components' blocks. 0 (no bound) for progressive and
-// arithmetic coding, where one code can stand for many blocks.
-std::uint64_t MaxPixelsPerByte(const jpeg_decompress_struct& c) {
-  if (c.progressive_mode || c.arith_code) return 0;
+// The most pixels each byte of a Huffman-coded file can give: every block of a sequential scan
+// takes at least two bits (a DC code and an end-of-block code), every block of a progressive
+// file's first DC scan one (an end-of-band run stands for many blocks only in AC scans), and
+// the first scan must cover the picture with its components' blocks. Arithmetic coding has no
+// such bound, as its codes may take a small part of a bit: there the Huffman figure is only
+// plausible, since on real pictures it saves about a tenth; below it a big picture is a flat
+// fill, or a file cut short whose rows come out grey.
+std::uint64_t HuffmanPixelsPerByte(const jpeg_decompress_struct& c) {
   std::uint64_t blockArea = 0;  // in units of the smallest sampling
   for (int i = 0; i < c.comps_in_scan; ++i) {
     blockArea += static_cast<std::uint64_t>(c.cur_comp_info[i]->h_samp_factor) *
                  static_cast<std::uint64_t>(c.cur_comp_info[i]->v_samp_factor);
   }
   if (blockArea == 0) return 0;
-  const std::uint64_t pixelsPerByteTimesArea = 4u * 64u *
+  const std::uint64_t bitsPerBlock = c.progressive_mode ? 1 : 2;
+  const std::uint64_t pixelsPerByteTimesArea = 8 / bitsPerBlock * 64u *
                                                static_cast<std::uint64_t>(c.max_h_samp_factor) *
                                                static_cast<std::uint64_t>(c.max_v_samp_factor);
   return (pixelsPerByteTimesArea + blockArea - 1) / blockArea;
@@ -157,8 +160,10 @@ class JpegDecoder final : public FormatDecoder {
     source_.source = &source;
     source_.buffer = buffer_.get();
     if (!ReadHeader()) return Fail();
+    const std::uint64_t huffman = HuffmanPixelsPerByte(cinfo_);
     if (!PictureSizeAcceptable(cinfo_.image_width, cinfo_.image_height, source.Size(),
-                               MaxPixelsPerByte(cinfo_))) {
+                               cinfo_.arith_code ? 0 : huffman,
+                               cinfo_.arith_code ? huffman : 0)) {
       return Fail();
     }
     cmyk_ = cinfo_.out_color_space == JCS_CMYK || cinfo_.out_color_space == JCS_YCCK;

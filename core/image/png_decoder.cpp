@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,20 @@ namespace {
 // Deflate writes at most 258 bytes for two bits of input (a longest match whose length and
 // distance codes take one bit each): 1032 bytes out of one byte.
 constexpr std::uint64_t kInflateBytesPerByte = 1032;
+
+// libpng's own safe limits, which the library as built does not apply by itself. They do
+// not cover text chunks: those are allocated at the length they claim before they are read
+// (a 44-byte file claiming 1 GiB of text got 1 GiB), so every allocation of the library
+// goes through Allocate, which refuses more than a chunk of this size until the picture's
+// size is accepted, and more than a row after.
+constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
+constexpr png_uint_32 kMaxAncillaryChunks = 1000;
+
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+  const auto* limit = static_cast<const png_alloc_size_t*>(png_get_mem_ptr(png));
+  return size <= *limit ? std::malloc(size) : nullptr;
+}
+void Free(png_structp, png_voidp memory) { std::free(memory); }
 
 void ReadData(png_structp png, png_bytep out, std::size_t size) {
   if (static_cast<SourceReader*>(png_get_io_ptr(png))->Read(out, size) != size) {
@@ -78,8 +93,9 @@ class PngDecoder final : public FormatDecoder {
     int bits = 0;
     if (!Start(width, height, bits)) return false;
     // The inflated rows hold at least `bits` bits a pixel, and they come out of the file.
-    if (!PictureSizeAcceptable(width, height, source.Size(),
-                               kInflateBytesPerByte * 8 / static_cast<unsigned>(bits))) {
+    const auto pixelBits = static_cast<unsigned>(bits);
+    if (!PictureSizeAcceptable(width, height, source.Size(), kInflateBytesPerByte * 8 / pixelBits,
+                               PlausiblePixelsPerByte(pixelBits))) {
       return false;
     }
     // A transparency chunk or an alpha channel gives four bytes a pixel, anything else three.
@@ -87,6 +103,8 @@ class PngDecoder final : public FormatDecoder {
                        png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
+    // A row of up to 8 bytes a pixel (16-bit RGBA before its cut to 8 bits), and some room.
+    allocationLimit_ = std::max<png_alloc_size_t>(kMaxChunkBytes, png_alloc_size_t{width} * 8 + 4096);
     channels_ = alpha ? 4 : 3;
     rowBytes_ = std::size_t{width} * static_cast<std::size_t>(channels_);
     return SetUp();
@@ -133,12 +151,19 @@ class PngDecoder final : public FormatDecoder {
   // A fresh libpng reader at the start of the file, through the header.
   bool Start(png_uint_32& width, png_uint_32& height, int& bits) {
     if (png_ != nullptr) png_destroy_read_struct(&png_, &info_, nullptr);
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning,
+                                    &allocationLimit_, Allocate, Free);
     if (png_ == nullptr) return false;
     info_ = png_create_info_struct(png_);
     if (info_ == nullptr) return false;
     reader_ = std::make_unique<SourceReader>(*source_);
     png_set_read_fn(png_, reader_.get(), ReadData);
+    // Text, profiles and unknown chunks are allocated at the length they claim before they
+    // are read: a 44-byte file claiming 1 GiB of text got 1 GiB. Sides past the pixel limit
+    // are refused while the header is read.
+    png_set_chunk_malloc_max(png_, kMaxChunkBytes);
+    png_set_chunk_cache_max(png_, kMaxAncillaryChunks);
+    png_set_user_limits(png_, kMaxDeclaredPixels, kMaxDeclaredPixels);
     return ReadHeader(png_, info_, width, height, bits) && bits >= 1;
   }
 
@@ -196,6 +221,7 @@ class PngDecoder final : public FormatDecoder {
   }
 
   ByteSource* source_ = nullptr;
+  png_alloc_size_t allocationLimit_ = kMaxChunkBytes;  // of each of libpng's allocations
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   std::unique_ptr<SourceReader> reader_;

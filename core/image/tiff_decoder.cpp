@@ -21,6 +21,10 @@ Argb FromRaster(std::uint32_t p, bool alpha) {
   return (a << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p);
 }
 
+constexpr std::uint64_t kSmallTilePixels = 1024 * 1024;
+constexpr tmsize_t kMaxLibraryAllocation =
+    static_cast<tmsize_t>(kMaxDeclaredPixels * sizeof(std::uint32_t));
+
 class TiffDecoder final : public FormatDecoder {
  public:
   ~TiffDecoder() override {
@@ -36,6 +40,8 @@ class TiffDecoder final : public FormatDecoder {
     // read then fills the strip from the one decoded before it, which a band cannot.
     TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffDecoder::Error, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffDecoder::Error, this);
+    // No buffer of the library beyond what a decoded picture of the largest size takes.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
     // "m": never mapped, every byte comes through the source.
     tif_ = TIFFClientOpenExt("image", "rm", this, &TiffDecoder::Read, &TiffDecoder::Write,
                              &TiffDecoder::Seek, &TiffDecoder::Close, &TiffDecoder::Size,
@@ -46,14 +52,20 @@ class TiffDecoder final : public FormatDecoder {
     std::uint32_t width = 0, height = 0;
     TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif_, TIFFTAG_IMAGELENGTH, &height);
-    if (!PictureSizeAcceptable(width, height, source.Size())) return false;
-    width_ = static_cast<int>(width);
-    height_ = static_cast<int>(height);
-
     std::uint16_t samplesPerPixel = 0, bitsPerSample = 0, extraSamples = 0;
     std::uint16_t* samplesInfo = nullptr;
     TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     TIFFGetFieldDefaulted(tif_, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    // Fax and deflate codes may stand for whole rows, so only the plausible bound holds.
+    if (!PictureSizeAcceptable(width, height, source.Size(), 0,
+                               PlausiblePixelsPerByte(std::uint64_t{samplesPerPixel} *
+                                                      bitsPerSample)) ||
+        !UnitsBoundedByPicture(width, height)) {
+      return false;
+    }
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+
     TIFFGetFieldDefaulted(tif_, TIFFTAG_EXTRASAMPLES, &extraSamples, &samplesInfo);
     std::uint16_t photometric = 0;
     if (!TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric)) {
@@ -106,6 +118,19 @@ class TiffDecoder final : public FormatDecoder {
                        (photometric == PHOTOMETRIC_YCBCR && compression != COMPRESSION_JPEG);
     unit_ = whole || unit == 0 || unit > height ? height_ : static_cast<int>(unit);
     return true;
+  }
+
+  // A tile is decoded whole: one of 16384 x 16384 pixels around a picture of 16 x 16 cost
+  // 800 MB. Tiles stay within the picture's size or a small tile, whichever is larger
+  // (writers round tiles up to 16 pixels, and small pictures often get 256 x 256 ones).
+  // Strips are cut at the picture's height by the library.
+  bool UnitsBoundedByPicture(std::uint32_t width, std::uint32_t height) {
+    if (!TIFFIsTiled(tif_)) return true;
+    std::uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif_, TIFFTAG_TILELENGTH, &tileLength);
+    const std::uint64_t tile = std::uint64_t{tileWidth} * tileLength;
+    return tile >= 1 && tile <= std::max(kSmallTilePixels, std::uint64_t{width} * height);
   }
 
   int Width() const override { return width_; }

@@ -220,11 +220,17 @@ ImageAnalysis AnalysePixels(const Argb* pixels, int width, int height) {
   std::array<RsCounts, 3> rs{};
   std::array<SpaCounts, 3> spa{};
   const std::size_t w = std::size_t(width);
-  const int groups = width / 4;
-  const std::size_t gs = std::size_t(groups);
-  // Row buffers: each channel's samples in order (this row and the one above), the same
-  // split by position in the group, and the visibility of pixels, pairs and groups.
-  std::vector<Sample> rows(2 * 3 * w), quads(3 * 4 * gs), vis(2 * w), pairVis(w), groupVis(gs);
+  const std::size_t gs = std::size_t(width / 4);
+  // Rows are walked in pieces of kPiece columns, so that the buffers stay small whatever the
+  // width (whole-row buffers took 3.8 GB for a picture of 2^27 x 1). A multiple of 4: groups
+  // never straddle two pieces. Each channel's samples in order (the piece of this row, with
+  // the next piece's first for the last pair across, and the piece of the row above), the
+  // same split by position in the group, and the visibility of pixels, pairs and groups.
+  constexpr std::size_t kPiece = 4096;
+  constexpr std::size_t kCurStride = kPiece + 1;
+  constexpr std::size_t kQuadStride = kPiece / 4;
+  std::vector<Sample> cur(3 * kCurStride), above(3 * kPiece), quads(3 * kPiece),
+      visCur(kCurStride), visAbove(kPiece), pairVis(kPiece), groupVis(kQuadStride);
   // A payload fills the picture from its first row, so a small one is dense in a leading
   // band: the counts add up, and the estimate over each band of rows from the top is checked.
   const std::size_t minBandRows = std::max<std::size_t>(1, (kMinBandPixels + w - 1) / w);
@@ -241,50 +247,63 @@ ImageAnalysis AnalysePixels(const Argb* pixels, int width, int height) {
       result.leadingShare = double(bandRows) / height;
     }
   };
+  auto split = [](Argb v, Sample* samples, std::size_t stride, std::size_t x) {
+    samples[x] = Sample((v >> 16) & 0xFFu);
+    samples[stride + x] = Sample((v >> 8) & 0xFFu);
+    samples[2 * stride + x] = Sample(v & 0xFFu);
+  };
   for (int y = 0; y < height; ++y) {
     if (y > 0 && std::size_t(y) >= minBandRows && y < height) checkBand(y);
     const Argb* row = pixels + std::size_t(y) * w;
-    Sample* cur = rows.data() + std::size_t(y & 1) * 3 * w;
-    Sample* above = rows.data() + std::size_t((y + 1) & 1) * 3 * w;
-    Sample* visCur = vis.data() + std::size_t(y & 1) * w;
-    Sample* visAbove = vis.data() + std::size_t((y + 1) & 1) * w;
-    for (std::size_t x = 0; x < w; ++x) {
-      const Argb v = row[x];
-      cur[x] = Sample((v >> 16) & 0xFFu);
-      cur[w + x] = Sample((v >> 8) & 0xFFu);
-      cur[2 * w + x] = Sample(v & 0xFFu);
-      visCur[x] = Sample(Visible(v));
-    }
-    for (std::size_t ch = 0; ch < 3; ++ch)
-      for (std::size_t g = 0; g < gs; ++g)
-        for (std::size_t k = 0; k < 4; ++k) quads[(ch * 4 + k) * gs + g] = cur[ch * w + 4 * g + k];
-    for (std::size_t g = 0; g < gs; ++g)
-      groupVis[g] =
-          Sample(visCur[4 * g] & visCur[4 * g + 1] & visCur[4 * g + 2] & visCur[4 * g + 3]);
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      const Sample* q = quads.data() + ch * 4 * gs;
-      CountRsGroups(q, q + gs, q + 2 * gs, q + 3 * gs, groupVis.data(), groups, rs[ch]);
-    }
-    // Across: (x, x + 1).
-    std::int64_t across = 0;
-    for (std::size_t x = 0; x + 1 < w; ++x) {
-      pairVis[x] = Sample(visCur[x] & visCur[x + 1]);
-      across += pairVis[x];
-    }
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      CountSpaPairs(cur + ch * w, cur + ch * w + 1, pairVis.data(), width - 1, spa[ch]);
-      spa[ch].pairs += across;
-    }
-    // Down: (x, y - 1) and (x, y).
-    if (y == 0) continue;
-    std::int64_t down = 0;
-    for (std::size_t x = 0; x < w; ++x) {
-      pairVis[x] = Sample(visAbove[x] & visCur[x]);
-      down += pairVis[x];
-    }
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-      CountSpaPairs(above + ch * w, cur + ch * w, pairVis.data(), width, spa[ch]);
-      spa[ch].pairs += down;
+    for (std::size_t x0 = 0; x0 < w; x0 += kPiece) {
+      const std::size_t n = std::min(kPiece, w - x0);  // the piece's columns
+      const std::size_t m = std::min(n + 1, w - x0);   // and the next one's first, if any
+      for (std::size_t x = 0; x < m; ++x) {
+        split(row[x0 + x], cur.data(), kCurStride, x);
+        visCur[x] = Sample(Visible(row[x0 + x]));
+      }
+      // The groups of the piece: whole groups of four from the row's start.
+      const std::size_t groups = (std::min(x0 + n, 4 * gs) - std::min(x0, 4 * gs)) / 4;
+      for (std::size_t ch = 0; ch < 3; ++ch)
+        for (std::size_t g = 0; g < groups; ++g)
+          for (std::size_t k = 0; k < 4; ++k)
+            quads[(ch * 4 + k) * kQuadStride + g] = cur[ch * kCurStride + 4 * g + k];
+      for (std::size_t g = 0; g < groups; ++g)
+        groupVis[g] =
+            Sample(visCur[4 * g] & visCur[4 * g + 1] & visCur[4 * g + 2] & visCur[4 * g + 3]);
+      for (std::size_t ch = 0; ch < 3; ++ch) {
+        const Sample* q = quads.data() + ch * 4 * kQuadStride;
+        CountRsGroups(q, q + kQuadStride, q + 2 * kQuadStride, q + 3 * kQuadStride,
+                      groupVis.data(), int(groups), rs[ch]);
+      }
+      // Across: (x, x + 1).
+      std::int64_t across = 0;
+      for (std::size_t x = 0; x + 1 < m; ++x) {
+        pairVis[x] = Sample(visCur[x] & visCur[x + 1]);
+        across += pairVis[x];
+      }
+      for (std::size_t ch = 0; ch < 3; ++ch) {
+        const Sample* c = cur.data() + ch * kCurStride;
+        CountSpaPairs(c, c + 1, pairVis.data(), int(m - 1), spa[ch]);
+        spa[ch].pairs += across;
+      }
+      // Down: (x, y - 1) and (x, y).
+      if (y == 0) continue;
+      const Argb* rowAbove = row - w;
+      for (std::size_t x = 0; x < n; ++x) {
+        split(rowAbove[x0 + x], above.data(), kPiece, x);
+        visAbove[x] = Sample(Visible(rowAbove[x0 + x]));
+      }
+      std::int64_t down = 0;
+      for (std::size_t x = 0; x < n; ++x) {
+        pairVis[x] = Sample(visAbove[x] & visCur[x]);
+        down += pairVis[x];
+      }
+      for (std::size_t ch = 0; ch < 3; ++ch) {
+        CountSpaPairs(above.data() + ch * kPiece, cur.data() + ch * kCurStride, pairVis.data(),
+                      int(n), spa[ch]);
+        spa[ch].pairs += down;
+      }
     }
   }
 

@@ -119,6 +119,33 @@ TEST(DeclaredSize, HugeDeclaredSizesAreRefusedQuicklyAndSmallImagesStillDecode) 
   }
 }
 
+// Past 4096 x 4096 the file must be plausible for its pixels: real photos and scans pass,
+// fills, bombs and files cut short of their data do not.
+TEST(DeclaredSize, BigPicturesNeedAPlausibleFileSize) {
+  const struct {
+    const char* name;
+    std::int64_t width, height;
+    std::uint64_t fileBytes, plausiblePixelsPerByte;
+    bool acceptable;
+  } cases[] = {
+      {"8000 x 6000 RGB of 1.5 MB", 8000, 6000, 1500000, PlausiblePixelsPerByte(24), true},
+      {"11000 x 11000 grey of 2 MB", 11000, 11000, 2000000, PlausiblePixelsPerByte(8), true},
+      {"A4 at 600 dpi, 1 bit, 60 KB", 4960, 7016, 60000, PlausiblePixelsPerByte(1), true},
+      {"4096 x 4096 of 100 bytes", 4096, 4096, 100, PlausiblePixelsPerByte(24), true},
+      {"11000 x 11000 grey of 118 KB", 11000, 11000, 117710, PlausiblePixelsPerByte(8), false},
+      {"2^27 x 1 grey of 130 KB", std::int64_t{1} << 27, 1, 130588, PlausiblePixelsPerByte(8),
+       false},
+      {"RLE 2 x 2^26 of 2 MB", 2, std::int64_t{1} << 26, 2098230, RlePlausiblePixelsPerByte(2),
+       false},
+      {"RLE 16384 x 1024 of 140 KB", 16384, 1024, 140000, RlePlausiblePixelsPerByte(16384), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PictureSizeAcceptable(c.width, c.height, c.fileBytes, 0, c.plausiblePixelsPerByte),
+              c.acceptable)
+        << c.name;
+  }
+}
+
 TEST(DeclaredSize, BmpRowsBeyondTheFileAreRefusedAndTheOldHeaderIsRead) {
   std::string bmp = Encode(wxBITMAP_TYPE_BMP);
   EXPECT_FALSE(Acceptable(bmp.substr(0, bmp.size() - 1)));  // last row cut short

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -71,6 +76,103 @@ TEST(HostileImages, ScanCrashesNothingAndFindsNothing) {
   for (const char* name : {"count1_noicon.ani", "ilbm24.iff"}) {
     EXPECT_FALSE(IsImageFile(kHostile / name)) << name;
   }
+}
+
+#ifndef _WIN32
+// What `work` costs run in a child process: its exit code, the memory it took on top of what
+// this process holds, and the time it took.
+struct ChildCost {
+  int exitCode = -1;
+  std::uint64_t extraBytes = 0;
+  double seconds = 0;
+};
+
+std::uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+ChildCost RunInChild(const std::function<bool()>& work) {
+  ChildCost cost;
+  const std::uint64_t before = ResidentBytes();
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(work() ? 0 : 1);
+  int status = 0;
+  struct rusage usage {};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return cost;
+  cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  cost.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const std::uint64_t peak = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+  cost.extraBytes = peak > before ? peak - before : 0;
+  return cost;
+}
+#endif
+
+// Small files declaring huge pictures (each took 0.4 to 3.8 GB and seconds): refused by every
+// path (whole picture, first rows, folder scan with its thumbnail) for a few megabytes, quickly.
+TEST(HostileImages, SmallFilesDeclaringHugePicturesCostLittle) {
+#ifdef _WIN32
+  GTEST_SKIP() << "measured in a child process: POSIX only";
+#else
+  ScratchDir dir;
+  // A 2 MB RLE8 bitmap of 2 x 2^26 pixels: 2^20 ends of line, then the stream ends.
+  {
+    const std::uint32_t stream = 1u << 21;
+    const std::uint32_t offset = 14 + 40 + 1024;
+    std::string bmp(offset, '\0');
+    const auto put = [&bmp](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> 8 * i);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, offset + stream);
+    put(10, offset);
+    put(14, 40);
+    put(18, 2);
+    put(22, 1u << 26);
+    put(26, 1 | 8 << 16);  // planes, bits
+    put(30, 1);            // RLE8
+    put(34, stream);
+    bmp += std::string(stream, '\0');
+    std::ofstream(dir / "bmp_rle8_2x2p26.bmp", std::ios::binary) << bmp;
+    // The 44-byte PNG claiming 1 GiB of text, as an icon's image: wx's PNG decoder reads it.
+    const std::string png = ReadAll(kHostile / "png_text_chunk_1gib.png");
+    std::string icon("\0\0\1\0\1\0\0\0\0\0\1\0\x20\0", 14);
+    icon += std::string(8, '\0');
+    icon[14] = static_cast<char>(png.size());
+    icon[18] = 22;
+    std::ofstream(dir / "ico_png_text_chunk.ico", std::ios::binary) << icon + png;
+  }
+  const crypto::SlotKeyring keyring({"quintus4072", "", "", "", ""});
+  for (const fs::path& path : {
+           kHostile / "tiff_16x16_tile_16384.tif",
+           kHostile / "tiff_wide_2p27x1_deflate.tif",
+           kHostile / "tiff_124_bytes_2p27.tif",
+           kHostile / "png_text_chunk_1gib.png",
+           kHostile / "png_interlaced_11000sq.png",
+           kHostile / "png_bomb_1bit_2p27.png",
+           kHostile / "jpg_arith_401_bytes_16384x8192.jpg",
+           kHostile / "bmp_rle8_2p27.bmp",
+           kHostile / "ico_png_16384x8192.ico",
+           dir / "bmp_rle8_2x2p26.bmp",
+           dir / "ico_png_text_chunk.ico",
+       }) {
+    SCOPED_TRACE(path.filename().string());
+    ASSERT_TRUE(fs::exists(path));
+    const ChildCost cost = RunInChild([&path, &keyring] {
+      int width = -1, height = -1;
+      return DecodeImageFile(path).Empty() &&
+             DecodeFirstPixels(path, 1152, width, height).Empty() && width == 0 &&
+             ScanImageFile(path, keyring, true).width == 0;
+    });
+    EXPECT_EQ(cost.exitCode, 0);
+    EXPECT_LT(cost.extraBytes, std::uint64_t{200} << 20);
+    EXPECT_LT(cost.seconds, 1.0);
+  }
+#endif
 }
 
 // wx's icon decoder shares the BMP loader's RLE path; icons never use RLE.

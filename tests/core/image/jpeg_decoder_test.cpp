@@ -455,8 +455,9 @@ TEST(JpegDecoder, ReducedPictureLooksLikeTheWholeOneAveraged) {
 }
 
 // The file-size bound must never refuse a complete file: the tightest a sequential file can
-// be is two bits a block (a flat picture with optimal tables). Cut short, it is refused; with
-// a scan per component only the first scan's share (here two thirds) counts.
+// be is two bits a block (a flat picture with optimal tables), a progressive one a bit a block
+// in its first DC scan (about half of such a file). Cut short, it is refused; with a scan per component only the first
+// scan's share (here two thirds) counts.
 TEST(JpegDecoder, RefusesMorePixelsThanTheFileCanHold) {
   const struct {
     const char* name;
@@ -467,6 +468,9 @@ TEST(JpegDecoder, RefusesMorePixelsThanTheFileCanHold) {
       {"4:2:0", Yuv420().Optimized(), 90},
       {"4:4:4", Stored(JCS_YCbCr).Optimized(), 90},
       {"4:2:0, one scan per component", Yuv420().Optimized().Scans(SeparateScans()), 60},
+      // The first DC scan keeps the high bits only; a scan of one bit a block refines them.
+      {"progressive 4:2:0", Yuv420().Optimized().Progressive(), 45},
+      {"progressive grey", Grey().Optimized().Progressive(), 45},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -518,10 +522,13 @@ TEST(JpegDecoder, ProgressiveCoefficientsStayWithinTheLimit) {
   for (const JpegLayout& layout :
        {Stored(JCS_CMYK).Progressive(), Stored(JCS_YCbCr).Progressive()}) {
     SCOPED_TRACE(static_cast<int>(layout.stored));
-    const std::string bytes = Declaring(WriteJpeg(16, 16, layout), 16384, 8192);
+    // Bytes after the end marker: as many as a complete first scan would take, which passes
+    // the bound from the file's size.
+    const std::string bytes =
+        Declaring(WriteJpeg(16, 16, layout), 16384, 8192) + std::string(1200000, '\0');
     auto source = MemorySource(bytes.data(), bytes.size());
     auto decoder = MakeJpegDecoder();
-    ASSERT_TRUE(decoder->Open(*source));  // no bound from the file's size
+    ASSERT_TRUE(decoder->Open(*source));
     ASSERT_EQ(decoder->Width(), 16384);
     std::vector<Argb> row(16384);
     EXPECT_EQ(decoder->ReadRows(row.data(), 1), 0);

@@ -4,9 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <random>
+#include <vector>
 
 namespace veilmark::stego {
 namespace {
@@ -163,6 +172,43 @@ TEST(AnalysisTest, PerPixelGridMatchesDirectAccess) {
   MemoryGrid hole = grid;
   hole.Pixels()[0] &= 0x00FFFFFFu;
   EXPECT_EQ(AnalyseImage(calls).estimatedRate, AnalyseImage(hole).estimatedRate);
+}
+
+// The analysis holds a few pieces of rows, whatever the width: whole-row buffers took 3.8 GB
+// for a picture of 2^27 x 1 and ended on an uncaught std::bad_alloc under a 2 GiB limit. Here a
+// picture of 2^22 x 2 (32 MB) is analysed under a limit of 32 MB more than it (whole-row
+// buffers wanted 98 MB), in a child process.
+TEST(AnalysisTest, WidePicturesAreAnalysedInLittleMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a memory limit in a child process: POSIX only";
+#else
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    constexpr int kWide = 1 << 22;
+    std::vector<Argb> pixels(std::size_t{kWide} * 2);
+    std::mt19937 gen(3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      // Smooth, with the low bits of the first half overwritten: the verdict needs every piece.
+      const auto base = std::uint8_t(128 + 100 * std::sin(double(i % kWide) / 5000));
+      const std::uint8_t low = i % kWide < kWide / 2 ? std::uint8_t(gen() & 1) : 0;
+      const std::uint8_t v = std::uint8_t((base & 0xFE) | low);
+      pixels[i] = MakeArgb(255, v, v, v);
+    }
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = rlim_t(pages * std::uint64_t(::sysconf(_SC_PAGESIZE)) + (32u << 20));
+    const struct rlimit cap = {limit, limit};
+    if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(2);
+    const ImageAnalysis a = AnalysePixels(pixels.data(), kWide, 2);
+    ::_exit(a.verdict == Verdict::kLikelyCarriesData ? 0 : 1);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 // Table values of the chi-square distribution, on both sides of the series/fraction switch.

@@ -54,7 +54,8 @@ TEST(Detect, Windows1252PayloadIsFoundWithTheTypedPassword) {
 }
 
 // A slot that does not fit makes the cipher fail; its text goes where the keyring's owner
-// said: standard output unless told otherwise, nowhere for a silent sink.
+// said: nowhere unless asked for (a folder of images wrote a line per image and slot),
+// standard output or a stream of the owner's when asked.
 TEST(Detect, CipherFailuresGoToTheKeyringsSink) {
   const MemoryGrid grid = CarrierOf("data.bin", "payload");
   std::ostringstream own;
@@ -62,8 +63,9 @@ TEST(Detect, CipherFailuresGoToTheKeyringsSink) {
     const char* what;
     crypto::FailureSink sink;
     bool toStdout, toOwn;
-  } cases[] = {{"default", {}, true, false},
+  } cases[] = {{"default", {}, false, false},
                {"silent", crypto::FailureSink::Silent(), false, false},
+               {"standard output", crypto::FailureSink::StandardOutput(), true, false},
                {"own stream", crypto::FailureSink(own), false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
