@@ -22,6 +22,8 @@ SetCompressor /SOLID lzma
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallMode"
 !include MultiUser.nsh
 !include MUI2.nsh
+!include FileFunc.nsh
+!include LogicLib.nsh
 
 Name "${APP} ${DISPLAY_VERSION}"
 OutFile "${OUTFILE}"
@@ -80,4 +82,27 @@ Section "Uninstall"
   ; Only when empty: whatever a user added stays, with its folder.
   RMDir "$INSTDIR"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ; The settings and the stored passwords are the user's: they go only when the user says so
+  ; (a silent uninstall keeps them unless /RemoveSettings is given).
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/RemoveSettings" $R1
+  ${If} ${Errors}
+    MessageBox MB_YESNO|MB_ICONQUESTION "Also remove your Veilmark settings and the passwords stored for it?" /SD IDNO IDNO keep
+  ${EndIf}
+  DeleteRegKey HKCU "Software\${APP}\${APP}"
+  DeleteRegKey /ifempty HKCU "Software\${APP}"
+  ; The Credential Manager's entries (CRED_TYPE_GENERIC = 1).
+  !macro DeleteCredential NAME
+    System::Call 'advapi32::CredDeleteW(w "${APP}/${NAME}", i 1, i 0) i'
+  !macroend
+  !insertmacro DeleteCredential PasswordCry01
+  !insertmacro DeleteCredential PasswordCry02
+  !insertmacro DeleteCredential PasswordCry03
+  !insertmacro DeleteCredential PasswordCry04
+  !insertmacro DeleteCredential PasswordCry05
+  !insertmacro DeleteCredential SecretMessage
+  !insertmacro DeleteCredential CryMessageIn
+  !insertmacro DeleteCredential CryMessageOut
+  keep:
 SectionEnd
