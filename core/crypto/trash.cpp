@@ -17,26 +17,6 @@ namespace veilmark::crypto {
 
 #ifdef _WIN32
 
-bool MoveToTrash(const std::filesystem::path& file, std::string* why) {
-  // The shell wants an absolute path in a list ending with two NULs.
-  std::error_code ec;
-  std::wstring from = std::filesystem::absolute(file, ec).native();
-  if (ec) from = file.native();
-  from.push_back(L'\0');
-  from.push_back(L'\0');
-  SHFILEOPSTRUCTW op{};
-  op.wFunc = FO_DELETE;
-  op.pFrom = from.c_str();
-  // A file the Recycle Bin cannot hold would be deleted for good: FOF_WANTNUKEWARNING
-  // asks the user first rather than let FOF_NOCONFIRMATION agree silently.
-  op.fFlags = static_cast<FILEOP_FLAGS>(FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT |
-                                        FOF_NOERRORUI | FOF_WANTNUKEWARNING);
-  const int result = SHFileOperationW(&op);
-  if (result == 0 && !op.fAnyOperationsAborted && !std::filesystem::exists(file, ec)) return true;
-  if (why) *why = "the Recycle Bin refused it (error " + std::to_string(result) + ")";
-  return false;
-}
-
 std::vector<bool> MoveAllToTrash(const std::vector<std::filesystem::path>& files,
                                  std::vector<std::string>& whys) {
   std::vector<bool> moved(files.size(), false);
@@ -67,6 +47,13 @@ std::vector<bool> MoveAllToTrash(const std::vector<std::filesystem::path>& files
                                 "deleted for good")
                   : "the Recycle Bin refused it (error " + std::to_string(result) + ")";
   }
+  return moved;
+}
+
+bool MoveToTrash(const std::filesystem::path& file, std::string* why) {
+  std::vector<std::string> whys;
+  const bool moved = MoveAllToTrash({file}, whys).front();
+  if (!moved && why) *why = whys.front();
   return moved;
 }
 

@@ -91,6 +91,8 @@ class CLumicraftDoc {
   void OnHideFile();
   void OnHideMessage();
   bool EmbedFile(const std::string& filePath, const std::string& password);
+  // Says why a hide is refused; true when it may go on.
+  bool AcceptHide(const HideCheck& check, const std::string& shownPath);
   // Hides `bytes` under `name`; `shownPath` names them in the capacity message.
   bool EmbedBytes(const std::string& name, const std::string& shownPath, const std::string& bytes,
                   const std::string& password);

@@ -40,6 +40,24 @@ double CLumicraftDoc::MeasureImageEntropy() {
   return stego::HistogramEntropy(histogram, stego::EntropyPixelCount(*m_pImage));
 }
 
+bool CLumicraftDoc::AcceptHide(const HideCheck& check, const std::string& shownPath) {
+  switch (check.refusal) {
+    case HideRefusal::kNone:
+      return true;
+    case HideRefusal::kNotEnoughCapacity:
+      m_ui.ShowMessage(stego::FormatCapacityMessage(shownPath, check.need), {},
+                       MessageIcon::Question);
+      return false;
+    case HideRefusal::kTooLarge:
+      m_ui.ShowMessage(kTooLargeToHideText, "File too large", MessageIcon::Error);
+      return false;
+    case HideRefusal::kInvalidName:
+      m_ui.ShowMessage(kFileNotFoundText, "File not found", MessageIcon::Error);
+      return false;
+  }
+  return false;
+}
+
 bool CLumicraftDoc::EmbedFile(const std::string& filePath, const std::string& password) {
   if (filePath.empty() || password.empty()) return false;
   if (!m_pImage) {
@@ -58,20 +76,7 @@ bool CLumicraftDoc::EmbedFile(const std::string& filePath, const std::string& pa
   const std::string name = FileNameFromPath(filePath);
   const HideCheck check = CheckHide(stego::StorageCapacity(*m_pImage),
                                     static_cast<std::uint64_t>(size < 0 ? 0 : size), name);
-  const std::int64_t need = check.need;
-  switch (check.refusal) {
-    case HideRefusal::kNone:
-      break;
-    case HideRefusal::kNotEnoughCapacity:
-      m_ui.ShowMessage(stego::FormatCapacityMessage(filePath, need), {}, MessageIcon::Question);
-      return false;
-    case HideRefusal::kTooLarge:
-      m_ui.ShowMessage(kTooLargeToHideText, "File too large", MessageIcon::Error);
-      return false;
-    case HideRefusal::kInvalidName:
-      m_ui.ShowMessage(kFileNotFoundText, "File not found", MessageIcon::Error);
-      return false;
-  }
+  if (!AcceptHide(check, filePath)) return false;
   std::string bytes;
   if (!opened || !in.ReadAll(bytes)) {
     m_ui.ShowMessage("The selected file to hide cannot be read.", "File not readable",
@@ -85,20 +90,7 @@ bool CLumicraftDoc::EmbedBytes(const std::string& name, const std::string& shown
                                const std::string& bytes, const std::string& password) {
   if (!m_pImage || password.empty()) return false;
   const HideCheck check = CheckHide(stego::StorageCapacity(*m_pImage), bytes.size(), name);
-  const std::int64_t need = check.need;
-  switch (check.refusal) {
-    case HideRefusal::kNone:
-      break;
-    case HideRefusal::kNotEnoughCapacity:
-      m_ui.ShowMessage(stego::FormatCapacityMessage(shownPath, need), {}, MessageIcon::Question);
-      return false;
-    case HideRefusal::kTooLarge:
-      m_ui.ShowMessage(kTooLargeToHideText, "File too large", MessageIcon::Error);
-      return false;
-    case HideRefusal::kInvalidName:
-      m_ui.ShowMessage(kFileNotFoundText, "File not found", MessageIcon::Error);
-      return false;
-  }
+  if (!AcceptHide(check, shownPath)) return false;
 
   // Key and channel seed come from the password's bytes in the system's narrow code page.
   std::string narrow = crypto::NarrowPassword(password);
@@ -122,7 +114,8 @@ bool CLumicraftDoc::EmbedBytes(const std::string& name, const std::string& shown
     case stego::EmbedStatus::kEmbedded:
       break;
     case stego::EmbedStatus::kNotEnoughCapacity:
-      m_ui.ShowMessage(stego::FormatCapacityMessage(shownPath, need), {}, MessageIcon::Question);
+      m_ui.ShowMessage(stego::FormatCapacityMessage(shownPath, check.need), {},
+                       MessageIcon::Question);
       return false;
     case stego::EmbedStatus::kPayloadTooLarge:
       m_ui.ShowMessage(kTooLargeToHideText, "File too large", MessageIcon::Error);
