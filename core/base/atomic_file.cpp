@@ -173,9 +173,18 @@ InputFile::~InputFile() {
 
 namespace {
 #ifdef _WIN32
-FileIdentity IdentityFromStat(const struct _stat64& st) {
-  return {0, 0, static_cast<std::uint64_t>(st.st_size),
-          static_cast<std::int64_t>(st.st_mtime) * 1000000000};
+// The stat functions give whole seconds and no file index: the handle knows both.
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  const auto join = [](DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+  };
+  return FileIdentity{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                      join(info.nFileSizeHigh, info.nFileSizeLow),
+                      static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime,
+                                                     info.ftLastWriteTime.dwLowDateTime)) *
+                          100};
 }
 #else
 FileIdentity IdentityFromStat(const struct stat& st) {
@@ -188,13 +197,21 @@ FileIdentity IdentityFromStat(const struct stat& st) {
 
 std::optional<FileIdentity> IdentityOf(const fs::path& path) {
 #ifdef _WIN32
-  struct _stat64 st;
-  if (_wstat64(path.c_str(), &st) != 0) return std::nullopt;
+  // Opened for no access at all, not following a link, and sharing everything: it disturbs
+  // no one who has the file open.
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity = IdentityOfHandle(handle);
+  CloseHandle(handle);
+  return identity;
 #else
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-#endif
   return IdentityFromStat(st);
+#endif
 }
 
 RemoveResult RemoveIfUnchanged(const fs::path& path, const FileIdentity& read,
@@ -224,7 +241,18 @@ bool InputFile::Open(const fs::path& path, bool followLink) {
   }
   size_ = static_cast<std::uint64_t>(st.st_size);
   permissions_ = static_cast<unsigned>(st.st_mode) & 0777u;
+#ifdef _WIN32
+  const std::optional<FileIdentity> identity =
+      IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)));
+  if (!identity) {
+    CloseFile(fd_);
+    fd_ = -1;
+    return false;
+  }
+  identity_ = *identity;
+#else
   identity_ = IdentityFromStat(st);
+#endif
   return true;
 }
 

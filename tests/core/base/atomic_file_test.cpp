@@ -150,8 +150,10 @@ TEST_F(TemporaryFilesTest, RemoveIfUnchangedKeepsWhatChangedSinceTheRead) {
        RemoveResult::kChanged},
       {"replaced by another file",
        [](const fs::path& p) {
-         WriteFile(fs::path(p.string() + ".new"), "the text");
-         fs::rename(fs::path(p.string() + ".new"), p);
+         fs::path next = p;
+         next += ".new";
+         WriteFile(next, "the text");
+         fs::rename(next, p);
        },
        RemoveResult::kChanged},
       {"gone", [](const fs::path& p) { fs::remove(p); }, RemoveResult::kChanged},
@@ -160,9 +162,13 @@ TEST_F(TemporaryFilesTest, RemoveIfUnchangedKeepsWhatChangedSinceTheRead) {
     SCOPED_TRACE(c.name);
     const fs::path file = Path("source.txt");
     WriteFile(file, "the text");
-    InputFile in;
-    ASSERT_TRUE(in.Open(file));
-    const FileIdentity read = in.Identity();
+    FileIdentity read;
+    {
+      // Closed before the removal, as after an encryption (Windows deletes no open file).
+      InputFile in;
+      ASSERT_TRUE(in.Open(file));
+      read = in.Identity();
+    }
     c.change(file);
     std::error_code ec;
     EXPECT_EQ(RemoveIfUnchanged(file, read, ec), c.result);

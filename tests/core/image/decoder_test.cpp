@@ -75,10 +75,19 @@ struct TiffLayout {
   bool big = false;  // BigTIFF
 };
 
+// A narrow name is the ANSI code page on Windows: the scratch folders are not ASCII.
+TIFF* CreateTiff(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+  return TIFFOpenW(path.wstring().c_str(), mode);
+#else
+  return TIFFOpen(path.c_str(), mode);
+#endif
+}
+
 Bytes Tiff(const TiffLayout& l) {
   ScratchDir dir;
   const fs::path path = dir / "picture.tif";
-  TIFF* tif = TIFFOpen(path.u8string().c_str(), l.big ? "w8" : "w");
+  TIFF* tif = CreateTiff(path, l.big ? "w8" : "w");
   if (tif == nullptr) return {};
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, l.width);
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, l.height);
@@ -422,7 +431,7 @@ TEST(RowDecoders, GreyWithAlphaReadsEachSampleAtItsDepth) {
     SCOPED_TRACE(c.bits);
     ScratchDir dir;
     const fs::path path = dir / "grey.tif";
-    TIFF* tif = TIFFOpen(path.u8string().c_str(), "w");
+    TIFF* tif = CreateTiff(path, "w");
     ASSERT_NE(tif, nullptr);
     const std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);

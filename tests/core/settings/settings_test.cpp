@@ -28,7 +28,7 @@ class SettingsFileTest : public testutil::TempFolder {
     TempFolder::SetUp();
     ASSERT_TRUE(wx_.IsOk());
   }
-  std::string File() const { return Path("profile").string() + "/Veilmark.conf"; }
+  std::string File() const { return Path("profile").u8string() + "/Veilmark.conf"; }
 
   wxInitializer wx_;
 };
