@@ -16,6 +16,17 @@ using namespace std::string_literals;
 
 class HideTest : public DocumentTest {
  protected:
+  // Hides a 10 x 10 "inner.png" from `elsewhere` in a 200 x 200 "outer.png" and saves it as
+  // "outer_steg.<format>".
+  void HideImageAndSave(const TempFolder& elsewhere, const std::string& format) {
+    WritePng(elsewhere / "inner.png", 10, 10, 99);
+    WritePng(folder / "outer.png", 200, 200);
+    OpenAndSelect("outer.png");
+    doc->SetFileToHide((elsewhere / "inner.png").u8string());
+    doc->OnCommand(ID_HIDE_FILE);
+    ASSERT_TRUE(doc->SaveImageAs(format));
+  }
+
   // Hides `fileName` (written with `bytes`) into a fresh carrier and saves it as PNG.
   void HideFileAndSave(const std::string& fileName, const std::string& bytes) {
     WritePng(folder / "Carrier.png", 120, 100);
@@ -116,12 +127,8 @@ TEST_F(HideTest, TargetAppearingAfterTheCheckIsNotReplacedUnasked) {
 
 TEST_F(HideTest, HiddenImageTargetAppearingAfterTheCheckIsNotReplacedUnasked) {
   TempFolder elsewhere;
-  WritePng(elsewhere / "inner.png", 10, 10, 99);
-  WritePng(folder / "outer.png", 200, 200);
-  OpenAndSelect("outer.png");
-  doc->SetFileToHide((elsewhere / "inner.png").u8string());
-  doc->OnCommand(ID_HIDE_FILE);
-  ASSERT_TRUE(doc->SaveImageAs("png"));
+  HideImageAndSave(elsewhere, "png");
+  if (HasFatalFailure()) return;
   doc->OpenFolder(folder.str());
   DetectAll();
   doc->OnThumbnailSelected(IndexOf("outer_steg.png"));
@@ -179,12 +186,8 @@ TEST_F(HideTest, HiddenMessageShowsInThePanel) {
 
 TEST_F(HideTest, HiddenImageIsShownInsteadOfItsCarrier) {
   TempFolder elsewhere;
-  WritePng(elsewhere / "inner.png", 10, 10, 99);
-  WritePng(folder / "outer.png", 200, 200);
-  OpenAndSelect("outer.png");
-  doc->SetFileToHide((elsewhere / "inner.png").u8string());
-  doc->OnCommand(ID_HIDE_FILE);
-  ASSERT_TRUE(doc->SaveImageAs("tiff"));
+  HideImageAndSave(elsewhere, "tiff");
+  if (HasFatalFailure()) return;
   doc->OpenFolder(folder.str());
   DetectAll();
   const int steg = IndexOf("outer_steg.tiff");
@@ -226,12 +229,8 @@ TEST_F(HideTest, SecondHiddenImageOfTheSameNameIsShown) {
 // whatever got that folder would remove it whole when it closes.
 TEST_F(HideTest, NoPrivateTemporaryFolderIsRefusedNotSharedOne) {
   TempFolder elsewhere;
-  WritePng(elsewhere / "inner.png", 10, 10, 99);
-  WritePng(folder / "outer.png", 200, 200);
-  OpenAndSelect("outer.png");
-  doc->SetFileToHide((elsewhere / "inner.png").u8string());
-  doc->OnCommand(ID_HIDE_FILE);
-  ASSERT_TRUE(doc->SaveImageAs("png"));
+  HideImageAndSave(elsewhere, "png");
+  if (HasFatalFailure()) return;
 
   const char* saved = std::getenv("TMPDIR");
   const std::string before = saved ? saved : "";
